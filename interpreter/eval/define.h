@@ -1,0 +1,23 @@
+// define.h - definitions, renaming of bound variables and parameter capture.
+#pragma once
+
+#include "kowlix.h"
+
+namespace kx {
+
+// In place: replaces free uses of the listed symbols (and every variable
+// bound inside the expression) by blank-prefixed symbols.
+void rename_bound(Node* rename_list, Node** expression);
+// Replaces free uses of the innermost call's parameters by their values.
+void capture_params(Node** expression);
+// A copy of the LIST structure of an expression; other nodes are shared.
+Node* copy_tree(Node* expression);
+
+// The definition registers `ops` and `obs`.
+extern Node* sym_ops;
+extern Node* sym_obs;
+extern Node* sym_from;
+void record_definition(const char* name, Node* add_register, Node* remove_register);
+void forget_definition(const char* name);
+
+}  // namespace kx

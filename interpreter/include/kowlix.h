@@ -1,0 +1,105 @@
+/* kowlix.h - the public C interface of the kowlix interpreter library. */
+#ifndef KOWLIX_H
+#define KOWLIX_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(KOWLIX_BUILDING)
+#define KX_API __attribute__((visibility("default")))
+#else
+#define KX_API
+#endif
+
+/* Node kind codes. The empty collection is the null reference, not a node. */
+enum NodeKind {
+    FREE = 0,
+    SUBR = 1,
+    LIST = 2,
+    SYM = 3,
+    INT = 4,
+    STR = 5,
+    FPTR = 6,
+    SET = 7,
+    REL = 8,
+    FF = 9,
+    FUN = 10,
+    LABEL = 258,
+    TYPE = 259,
+    MACTYPE = 260,
+    TAGGED_FIRST = 1000, /* values tagged with a user type: 1000..1499 */
+    TAGGED_LIMIT = 1500,
+    PARAM_FRAME = -1,    /* parameter-frame marker */
+    PARAM_RECORD = -2    /* parameter record; also the transient match mark */
+};
+
+typedef struct Node Node;
+
+/* A primitive: receives its call's argument list unevaluated, returns a value. */
+typedef Node *(*Subr)(Node *args);
+
+/* One cell of the node store. Which member of each field is live depends on
+   the kind (see the kind table in the documentation of the store). */
+struct Node {
+    int32_t kind;
+    uint8_t flags; /* collector bits only: bit 0 marked, bit 1 went down first */
+    union {
+        Node *node;     /* LIST, SET, REL, FF: element; FUN: formal list */
+        int32_t value;  /* INT */
+        char *text;     /* SYM: name; LABEL, PARAM_RECORD: name text */
+        Subr subr;      /* SUBR */
+        FILE *file;     /* FPTR */
+        void *type;     /* TYPE: the type record */
+        uintptr_t bits;
+    } first;
+    union {
+        Node *node;     /* chains: next cell; SYM: value; FUN: body cell; tags: value */
+        char *text;     /* STR: the text */
+        uintptr_t bits;
+    } second;
+};
+
+/* The reference whose bits are all ones: "no such element" / failure. */
+#define KX_NONE ((Node *)(intptr_t)-1)
+
+/* Start-up and evaluation entry points. */
+KX_API int libkxinit(int count, char **vector);
+KX_API Node *libkxevalstr(const char *text);
+KX_API Node *libkxeval(Node *node);
+KX_API int kxInit(const char *filename);
+KX_API int kxEval(const char *text, char *out);
+
+/* Symbols and host primitives. */
+KX_API Node *xlenter(const char *name);
+KX_API Node *xlsubr(const char *name, Subr routine);
+
+/* Argument access for host primitives. Errors unwind through the caller's
+   frames to the running entry point: host code must let them pass. */
+KX_API int arg_number(Node *args);
+KX_API Node *arg_n(int n, Node *args, int kind);
+KX_API Node *arg_n_opt(int n, Node *args, int kind);
+
+/* Construction and access. */
+KX_API Node *conssexp(Node *first, Node *rest);
+KX_API Node *l1sexp(Node *x1);
+KX_API Node *l2sexp(Node *x1, Node *x2);
+KX_API Node *l3sexp(Node *x1, Node *x2, Node *x3);
+KX_API Node *l4sexp(Node *x1, Node *x2, Node *x3, Node *x4);
+KX_API Node *l5sexp(Node *x1, Node *x2, Node *x3, Node *x4, Node *x5);
+KX_API Node *intsexp(int32_t value);
+KX_API Node *strsexp(const char *text);
+KX_API Node *fpsexp(FILE *stream);
+KX_API Node *getele(int n, Node *list);
+
+/* The notation of a value, written into a caller's buffer. */
+KX_API int sexp2vel(char *buffer, Node *node);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,47 @@
+// reader.h - the reader: characters from the current source to nodes.
+#pragma once
+
+#include <cstdio>
+
+#include "kowlix.h"
+
+namespace kx {
+
+// A character source: 0..255, -1 at end of input, -2 at the end of a text.
+struct CharSource {
+    int (*next)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
+struct ReaderState {
+    CharSource char_source;
+    int lookahead = -1;
+    int paren_depth = 0;
+    Node* eof_marker = nullptr;  // the symbol named by four blanks
+};
+extern ReaderState reader_state;
+
+// Reads one expression from the current source; pushes the character left
+// in the lookahead back onto stream when one is given.
+Node* read_expr(FILE* pushback);
+// Reads the first expression of a text (a private copy with a blank appended).
+Node* read_text(const char* text);
+// Installs a text source on text for the caller (text must stay alive).
+CharSource text_source(const char** cursor);
+// Reads one expression from an open stream; end of file raises "end of file".
+Node* read_from_stream(FILE* stream);
+
+// Saves char_source and restores it on every exit path.
+class SourceSwitch {
+public:
+    explicit SourceSwitch(CharSource source) : saved_(reader_state.char_source) {
+        reader_state.char_source = source;
+    }
+    ~SourceSwitch() { reader_state.char_source = saved_; }
+    SourceSwitch(const SourceSwitch&) = delete;
+    SourceSwitch& operator=(const SourceSwitch&) = delete;
+private:
+    CharSource saved_;
+};
+
+}  // namespace kx
