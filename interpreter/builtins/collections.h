@@ -1,14 +1,49 @@
-// collections.h - normalisers shared by the set, mapping and relation modules.
+// collections.h - normalisers and chain helpers shared by the sequence, set,
+// mapping and relation modules.
+//
+// Chain layout: a non-empty collection is a chain of cells linked through the
+// second field, each cell's first field one element. The head cell carries the
+// collection's kind (LIST, SET, REL or FF); every later cell is a LIST. The
+// empty collection is the null reference. A pair (element of a REL or FF) is a
+// two-cell LIST: left value or key, then right value or value.
 #pragma once
+
+#include <cstdint>
 
 #include "kowlix.h"
 
 namespace kx {
 
 // Each changes the fresh chain it is given in place (first occurrence kept,
-// chain order kept) and sets the head kind; returns the head.
+// chain order kept) and sets the head kind; returns the head. Only ever
+// applied to a chain built for the purpose a moment before.
 Node* normalise_set(Node* chain);
+// Keys compared; raises "bad argument type" before changing anything when an
+// element is not a pair (later readers take the key and value unexamined).
 Node* normalise_ff(Node* chain);
+// As normalise_set with the head kind REL; refuses non-pairs as normalise_ff.
 Node* normalise_rel(Node* chain);
+
+// True for a two-cell LIST, the shape of a relation or mapping element.
+bool is_pair(const Node* value);
+inline Node* pair_left(const Node* pair) { return pair->first.node; }
+inline Node* pair_right(const Node* pair) { return pair->second.node->first.node; }
+// A new pair (left right); both values are shared, not copied.
+Node* make_pair(Node* left, Node* right);
+
+// True for the empty collection or a node of that kind.
+inline bool empty_or(const Node* value, int32_t kind) {
+    return value == nullptr || value->kind == kind;
+}
+
+// Positional update shared by `plusq` and the sequence form of `plus`: a copy
+// of the sequence with element i replaced by v for every pair (i v) of the
+// mapping. "bad argument type" for a key that is not an INT, "list index out
+// of range" for a key that is not a position.
+Node* sequence_update(Node* sequence, Node* mapping);
+
+// The cell at position `position` (counting from 1) of a chain, or null when
+// the chain is shorter or the position is below 1.
+Node* chain_cell_at(Node* chain, int32_t position);
 
 }  // namespace kx

@@ -6,15 +6,4 @@ namespace kx {
 void register_state() {}            // state file: no primitives yet
 void register_files() {}            // files and pipes: no primitives yet
 void register_data_file_prims() {}  // data files: no primitives yet
-void register_definitions() {}
-void register_types() {}
-void register_control() {}
-void register_logic() {}
-void register_arith() {}
-void register_strings() {}
-void register_sequences() {}
-void register_sets() {}
-void register_relations() {}
-void register_mappings() {}
-void register_notation_prims() {}
 }  // namespace kx

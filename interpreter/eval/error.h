@@ -27,3 +27,8 @@ extern volatile int interrupt_pending;
 void poll_interrupt();
 
 }  // namespace kx
+
+namespace kx {
+// True while an evaluation entry point is running (errors have a place to go).
+bool evaluation_active();
+}  // namespace kx

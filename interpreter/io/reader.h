@@ -1,6 +1,7 @@
 // reader.h - the reader: characters from the current source to nodes.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "kowlix.h"
@@ -15,9 +16,12 @@ struct CharSource {
 
 struct ReaderState {
     CharSource char_source;
-    int lookahead = -1;
-    int paren_depth = 0;
-    Node* eof_marker = nullptr;  // the symbol named by four blanks
+    int lookahead = -1;     // one character read but not consumed; -1 empty, -3 end of input
+    int paren_depth = 0;    // lists and quoted forms open in the current read
+    Node* eof_marker = nullptr;  // the symbol named by four blanks (kept alive by the oblist)
+    // Bumped by every console reset. A SourceSwitch whose read was cut short
+    // by an error must not reinstate its saved source over the console.
+    uint32_t source_resets = 0;
 };
 extern ReaderState reader_state;
 
@@ -31,17 +35,35 @@ CharSource text_source(const char** cursor);
 // Reads one expression from an open stream; end of file raises "end of file".
 Node* read_from_stream(FILE* stream);
 
-// Saves char_source and restores it on every exit path.
+// Owns a text in string space and releases it on every exit path.
+class OwnedText {
+public:
+    explicit OwnedText(char* text) : text_(text) {}
+    ~OwnedText();
+    OwnedText(const OwnedText&) = delete;
+    OwnedText& operator=(const OwnedText&) = delete;
+    const char* get() const { return text_; }
+private:
+    char* text_;
+};
+
+// Installs a source and reinstates the previous one when the scope ends,
+// unless the console reset ran meanwhile (the error path and the state
+// loader reset reading themselves; their choice must stand).
 class SourceSwitch {
 public:
-    explicit SourceSwitch(CharSource source) : saved_(reader_state.char_source) {
+    explicit SourceSwitch(CharSource source)
+        : saved_(reader_state.char_source), resets_(reader_state.source_resets) {
         reader_state.char_source = source;
     }
-    ~SourceSwitch() { reader_state.char_source = saved_; }
+    ~SourceSwitch() {
+        if (reader_state.source_resets == resets_) reader_state.char_source = saved_;
+    }
     SourceSwitch(const SourceSwitch&) = delete;
     SourceSwitch& operator=(const SourceSwitch&) = delete;
 private:
     CharSource saved_;
+    uint32_t resets_;
 };
 
 }  // namespace kx

@@ -10,7 +10,9 @@ namespace kx {
 struct FieldEntry;
 struct AltEntry;
 
-// One type expression or named type definition.
+// One type expression or named type definition. Records are plain heap
+// blocks that the collector never sees; once made they are never released,
+// so TYPE nodes, tagged values and other records may point at them freely.
 struct TypeRecord {
     const char* name;  // shared with the type-name symbol; the shared "" when anonymous
     int32_t number;    // 1000..1499 once numbered; kNoTypeNumber otherwise
@@ -49,8 +51,75 @@ enum TypeCtor : int32_t {
 };
 
 constexpr int32_t kNoTypeNumber = -1;
+constexpr int32_t kFirstTypeNumber = 1000;
+constexpr int32_t kTypeNumberLimit = 1500;  // numbers stay below this
 
 // The named record of a type number (the kind of a tagged value), or null.
 TypeRecord* type_by_number(int32_t number);
+
+// --- The type list -------------------------------------------------------
+// Newest first: the user part (named and placeholder records), then the six
+// built-in records NIL, SYM, FPTR, STR, INT, ANY. The NIL record ends the
+// user part.
+
+// The shared empty name of every anonymous record.
+extern const char kAnonymousTypeName[];
+inline bool is_anonymous_type(const TypeRecord* t) {
+    return t->name == nullptr || t->name[0] == '\0';
+}
+
+// Head of the type list.
+TypeRecord* type_list_head();
+// The built-in NIL record: the end marker of the user part.
+TypeRecord* type_list_end();
+// The shared built-in record of a leaf code (SYM STR INT FPTR ANY NIL), or
+// null for any other code.
+TypeRecord* builtin_type(int32_t ctor);
+
+// Next free type number (1000 at start-up).
+int32_t next_type_number();
+void set_next_type_number(int32_t number);
+// Enters a record in the number table (number must be 1000..1499).
+void enter_type_number(int32_t number, TypeRecord* record);
+
+// Cuts the type list back to the built-in records, empties the number table
+// and sets the counter to 1000. Earlier records stay allocated.
+void reset_type_table();
+
+// Heap blocks for records and entries; "out of heap space" when refused.
+TypeRecord* new_type_record(const char* name, int32_t ctor);
+FieldEntry* new_field_entry(const char* label, TypeRecord* type);
+AltEntry* new_alt_entry(TypeRecord* type);
+
+// The record of that name in the user part of the type list, or null.
+TypeRecord* find_type(const char* name);
+// find_type, or else a new placeholder of that name put at the head of the
+// list. The name text must outlive the record (a symbol's own name).
+TypeRecord* find_or_add_placeholder(const char* name);
+
+// Enters a definition: the record of that name (found, or new at the head)
+// gets a number when it has none, then the constructor and operands.
+// "too many types defined, corrupted type table" when no number is left.
+TypeRecord* define_type(const char* name, int32_t ctor, void* first, TypeRecord* second);
+
+// Follows EQ links from start to the first record that is not EQ; null when
+// the chain closes on itself (a cycle of EQ definitions).
+TypeRecord* follow_eq(TypeRecord* start);
+// The same walk, stopping also at an EQ record that carries the given number.
+TypeRecord* follow_eq_to(TypeRecord* start, int32_t number);
+
+// The definition of a named type as the list of words that `gettype` gives.
+Node* type_to_list(const TypeRecord* type);
+
+// --- Checking and tagging ---------------------------------------------------
+
+// Whether the value belongs to the type (a cycle of definitions: it does not).
+bool type_member(Node* value, TypeRecord* type);
+// A new tagged value: kind = the record's number, second field = value.
+Node* tag_value(TypeRecord* type, Node* value);
+// A call whose function is a type: construction and checking.
+Node* apply_type(TypeRecord* type, Node* args);
+// A call whose function is a label: field selection from a tuple.
+Node* select_field(const char* label, Node* args);
 
 }  // namespace kx

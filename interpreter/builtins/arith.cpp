@@ -1,0 +1,131 @@
+// arith.cpp - integer arithmetic, `min`/`max` over integers or strings, and
+// the pseudo-random generator.
+#include "builtins/arith.h"
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+
+#include "embed/registry.h"
+#include "eval/args.h"
+#include "eval/error.h"
+#include "store/store.h"
+
+namespace kx {
+
+uint32_t rand_state = 0;
+
+namespace {
+
+constexpr int32_t kMinInt = INT32_MIN;
+
+// The two integer operands of a binary primitive, then the surplus check.
+struct Operands {
+    int32_t a;
+    int32_t b;
+};
+
+Operands two_ints(Node* args) {
+    Node* rest = args;
+    int32_t a = typed_eval_arg(INT, &rest)->first.value;
+    int32_t b = typed_eval_arg(INT, &rest)->first.value;
+    no_more_args(rest);
+    return {a, b};
+}
+
+// Sums, differences and products keep their low 32 bits: computed unsigned,
+// where wrapping is defined, then read back as two's complement.
+int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
+uint32_t bits(int32_t v) { return static_cast<uint32_t>(v); }
+
+Node* prim_add(Node* args) {
+    Operands o = two_ints(args);
+    return make_int(wrap(bits(o.a) + bits(o.b)));
+}
+
+Node* prim_sub(Node* args) {
+    Operands o = two_ints(args);
+    return make_int(wrap(bits(o.a) - bits(o.b)));
+}
+
+Node* prim_mul(Node* args) {
+    Operands o = two_ints(args);
+    return make_int(wrap(bits(o.a) * bits(o.b)));
+}
+
+// The one quotient that does not fit, -2147483648 / -1, wraps like the
+// other operations: quotient -2147483648, remainder 0.
+Node* prim_div(Node* args) {
+    Operands o = two_ints(args);
+    if (o.b == 0) raise_error("division by zero");
+    if (o.a == kMinInt && o.b == -1) return make_int(kMinInt);
+    return make_int(o.a / o.b);
+}
+
+Node* prim_rem(Node* args) {
+    Operands o = two_ints(args);
+    if (o.b == 0) raise_error("division by zero");
+    if (o.b == -1) return make_int(0);
+    return make_int(o.a % o.b);
+}
+
+Node* prim_abs(Node* args) {
+    Node* rest = args;
+    int32_t n = typed_eval_arg(INT, &rest)->first.value;
+    no_more_args(rest);
+    return make_int(n < 0 ? wrap(0u - bits(n)) : n);
+}
+
+// Shared walk of `min` and `max`: want_smaller picks the direction.
+Node* extremum(Node* args, bool want_smaller, const char* first_message) {
+    Node* rest = args;
+    Protected choice(eval_arg(&rest));
+    if (choice.get() == nullptr || (choice->kind != INT && choice->kind != STR))
+        raise_error(first_message);
+    const int32_t kind = choice->kind;
+    while (rest != nullptr) {
+        Node* next = eval_arg(&rest);
+        if (next == nullptr || next->kind != kind) raise_error("bad argument type");
+        int order = kind == INT
+                        ? (next->first.value < choice->first.value   ? -1
+                           : next->first.value > choice->first.value ? 1
+                                                                     : 0)
+                        : std::strcmp(next->second.text, choice->second.text);
+        if (want_smaller ? order < 0 : order > 0) choice = next;
+    }
+    return choice.get();
+}
+
+Node* prim_min(Node* args) { return extremum(args, true, "min bad argument type"); }
+Node* prim_max(Node* args) { return extremum(args, false, "bad argument type"); }
+
+Node* prim_rand(Node* args) {
+    Node* rest = args;
+    int32_t n = typed_eval_arg(INT, &rest)->first.value;
+    no_more_args(rest);
+    Node* result = make_int(0);
+    if (rand_state == 0) rand_state = static_cast<uint32_t>(std::time(nullptr));
+    if (n == 0) return result;
+    rand_state = rand_state * 214013u + 2531011u;
+    int32_t drawn = static_cast<int32_t>((rand_state >> 16) & 32767u);
+    // The remainder keeps the sign of the drawn number, so it lies in
+    // 0 .. |n|-1 whatever the sign of n (and -1 cannot overflow here).
+    result->first.value = drawn % n;
+    return result;
+}
+
+}  // namespace
+
+void register_arith() {
+    xlsubr("add", prim_add);
+    xlsubr("sub", prim_sub);
+    xlsubr("mul", prim_mul);
+    xlsubr("div", prim_div);
+    xlsubr("rem", prim_rem);
+    xlsubr("min", prim_min);
+    xlsubr("max", prim_max);
+    xlsubr("abs", prim_abs);
+    xlsubr("rand", prim_rand);
+}
+
+}  // namespace kx

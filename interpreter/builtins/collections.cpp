@@ -1,0 +1,99 @@
+// collections.cpp - the normalisers of sets, mappings and relations, and the
+// chain helpers the collection primitives share.
+#include "builtins/collections.h"
+
+#include "builtins/equality.h"
+#include "eval/error.h"
+#include "store/store.h"
+
+namespace kx {
+
+namespace {
+
+// Drops, in place, every cell whose key equals the key of an earlier cell.
+// The quadratic walk keeps the first of equal elements and the chain order.
+template <typename Key>
+void drop_later_duplicates(Node* chain, Key key) {
+    for (Node* a = chain; a != nullptr; a = cdr(a)) {
+        Node* trailing = a;
+        for (Node* d = cdr(a); d != nullptr; d = cdr(d)) {
+            if (node_equal(key(car(a)), key(car(d)))) {
+                trailing->second.node = cdr(d);
+            } else {
+                trailing = d;
+            }
+        }
+    }
+}
+
+Node* element_itself(Node* element) { return element; }
+
+void require_pairs(Node* chain) {
+    for (Node* c = chain; c != nullptr; c = cdr(c)) {
+        if (!is_pair(car(c))) raise_error("bad argument type");
+    }
+}
+
+}  // namespace
+
+Node* normalise_set(Node* chain) {
+    if (chain == nullptr) return nullptr;
+    chain->kind = SET;
+    drop_later_duplicates(chain, element_itself);
+    return chain;
+}
+
+Node* normalise_ff(Node* chain) {
+    if (chain == nullptr) return nullptr;
+    require_pairs(chain);
+    chain->kind = FF;
+    drop_later_duplicates(chain, pair_left);
+    return chain;
+}
+
+Node* normalise_rel(Node* chain) {
+    if (chain == nullptr) return nullptr;
+    require_pairs(chain);
+    normalise_set(chain);
+    chain->kind = REL;
+    return chain;
+}
+
+bool is_pair(const Node* value) {
+    if (value == nullptr || value->kind != LIST) return false;
+    const Node* second = cdr(value);
+    return second != nullptr && second->kind == LIST && cdr(second) == nullptr;
+}
+
+Node* make_pair(Node* left, Node* right) {
+    Protected l(left);
+    Protected tail(cons(right, nullptr));
+    return cons(l.get(), tail.get());
+}
+
+Node* chain_cell_at(Node* chain, int32_t position) {
+    if (position < 1) return nullptr;
+    Node* cell = chain;
+    while (cell != nullptr && position > 1) {
+        cell = cdr(cell);
+        --position;
+    }
+    return cell;
+}
+
+Node* sequence_update(Node* sequence, Node* mapping) {
+    Protected s(sequence), m(mapping);
+    ChainBuilder copy;
+    for (Node* c = s.get(); c != nullptr; c = cdr(c)) copy.append(car(c));
+    // No allocation below: the copy's cells are written in place.
+    for (Node* c = m.get(); c != nullptr; c = cdr(c)) {
+        Node* key = pair_left(car(c));
+        if (key == nullptr || key->kind != INT) raise_error("bad argument type");
+        Node* cell = chain_cell_at(copy.head(), key->first.value);
+        if (cell == nullptr) raise_error("list index out of range");
+        cell->first.node = pair_right(car(c));
+    }
+    return copy.head();
+}
+
+}  // namespace kx

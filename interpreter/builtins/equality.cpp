@@ -1,0 +1,159 @@
+// equality.cpp - identity-level and structural equality of nodes.
+//
+// node_equal is the one equality of sets, mappings and relations, so it is
+// on every hot path: it allocates nothing and touches no protection stack.
+// Unordered chains are matched by writing the match mark (kind -2) into the
+// cells of the second chain; a MatchFrame guard puts the kinds back on every
+// exit, including an error raised by check_stack in a nested comparison.
+#include "builtins/equality.h"
+
+#include <cstring>
+
+#include "eval/error.h"
+
+namespace kx {
+
+Node* sym_true = nullptr;
+Node* sym_false = nullptr;
+
+namespace {
+
+constexpr int32_t kMatchMark = PARAM_RECORD;
+
+// One unordered match in progress: the chain carrying the marks and its head
+// kind. Frames link into a stack so that a chain already being marked by an
+// enclosing match is never marked a second time.
+struct MatchFrame {
+    Node* chain;
+    int32_t head_kind;
+    MatchFrame* outer;
+    bool restored = false;
+
+    static MatchFrame* innermost;
+
+    explicit MatchFrame(Node* b) : chain(b), head_kind(b->kind), outer(innermost) {
+        innermost = this;
+    }
+    ~MatchFrame() {
+        if (!restored) restore();
+        innermost = outer;
+    }
+    MatchFrame(const MatchFrame&) = delete;
+    MatchFrame& operator=(const MatchFrame&) = delete;
+
+    // Clears every mark; true when every cell had been marked.
+    bool restore() {
+        bool all_marked = true;
+        for (Node* c = chain; c != nullptr; c = c->second.node) {
+            if (c->kind != kMatchMark) all_marked = false;
+            c->kind = LIST;
+        }
+        chain->kind = head_kind;
+        restored = true;
+        return all_marked;
+    }
+
+    static bool in_use(Node* b) {
+        for (MatchFrame* f = innermost; f != nullptr; f = f->outer)
+            if (f->chain == b) return true;
+        return false;
+    }
+};
+
+MatchFrame* MatchFrame::innermost = nullptr;
+
+int equal_rec(Node* a, Node* b);
+
+// Multiset matching of chain a against chain b (both non-empty, same kind).
+int match_unordered(Node* a, Node* b) {
+    // b is being marked by an enclosing match only when it lies strictly
+    // inside the value it is compared with there; then a is a strict part of
+    // b and the two cannot be equal. Marking b again would lose those marks.
+    if (MatchFrame::in_use(b)) return 0;
+    MatchFrame frame(b);
+    for (Node* x = a; x != nullptr; x = x->second.node) {
+        Node* element = x->first.node;
+        Node* c = b;
+        while (c != nullptr && (c->kind == kMatchMark || !equal_rec(c->first.node, element)))
+            c = c->second.node;
+        if (c == nullptr) {
+            frame.restore();
+            return 0;
+        }
+        c->kind = kMatchMark;
+    }
+    return frame.restore() ? 1 : 0;
+}
+
+// Structural equality; kinds are compared once, then the per-kind rule.
+int equal_rec(Node* a, Node* b) {
+    for (;;) {
+        if (a == b) return 1;
+        if (a == nullptr || b == nullptr) return 0;
+        const int32_t kind = a->kind;
+        if (kind != b->kind) return 0;
+        switch (kind) {
+        case INT:
+            return a->first.value == b->first.value;
+        case STR: {
+            const char* x = a->second.text;
+            const char* y = b->second.text;
+            return std::strcmp(x ? x : "", y ? y : "") == 0;
+        }
+        case FPTR:
+            return a->first.file == b->first.file;
+        case SUBR:
+            return a->first.subr == b->first.subr;
+        case LIST:
+            check_stack();
+            for (;;) {
+                if (!equal_rec(a->first.node, b->first.node)) return 0;
+                a = a->second.node;
+                b = b->second.node;
+                if (a == nullptr || b == nullptr) return a == b;
+            }
+        case SET:
+        case REL:
+        case FF:
+            check_stack();
+            return match_unordered(a, b);
+        case FUN:
+            check_stack();
+            if (!equal_rec(a->first.node, b->first.node)) return 0;
+            a = a->second.node;
+            b = b->second.node;
+            continue;
+        default:
+            if (kind < TAGGED_FIRST) return 0;
+            a = a->second.node;
+            b = b->second.node;
+            continue;
+        }
+    }
+}
+
+}  // namespace
+
+int node_eq(Node* a, Node* b) {
+    if (a == b) return 1;
+    if (a == nullptr || b == nullptr || a->kind != b->kind) return 0;
+    switch (a->kind) {
+    case INT:
+        return a->first.value == b->first.value;
+    case STR: {
+        const char* x = a->second.text;
+        const char* y = b->second.text;
+        return std::strcmp(x ? x : "", y ? y : "") == 0;
+    }
+    case FPTR:
+        return a->first.file == b->first.file;
+    case SUBR:
+        return a->first.subr == b->first.subr;
+    default:
+        return 0;
+    }
+}
+
+int node_equal(Node* a, Node* b) { return equal_rec(a, b); }
+
+}  // namespace kx

@@ -1,0 +1,136 @@
+// mappings.cpp - finite-mapping primitives: construction, application with a
+// lazy default, and override (also positional, on sequences).
+#include "builtins/collections.h"
+#include "builtins/equality.h"
+#include "embed/registry.h"
+#include "eval/args.h"
+#include "eval/comprehend.h"
+#include "eval/error.h"
+#include "eval/eval.h"
+#include "store/store.h"
+
+namespace kx {
+
+namespace {
+
+Node* as_mapping(Node* chain) {
+    if (chain != nullptr) chain->kind = FF;
+    return chain;
+}
+
+// The first pair of the chain whose key equals k (the pair's key first).
+Node* pair_with_key(Node* chain, Node* k) {
+    for (Node* c = chain; c != nullptr; c = cdr(c)) {
+        if (node_equal(pair_left(car(c)), k)) return car(c);
+    }
+    return nullptr;
+}
+
+Node* prim_makeff(Node* args) {
+    ChainBuilder out;
+    Node* rest = args;
+    while (rest != nullptr) {
+        Node* form = typed_arg(LIST, &rest);
+        Protected key(eval_arg(&form));
+        Protected value(eval_arg(&form));
+        no_more_args(form);
+        if (Node* earlier = pair_with_key(out.head(), key.get())) {
+            raise_error_with_form("invalid argument (duplicated key in mapping)", pair_left(earlier));
+        }
+        out.append(make_pair(key.get(), value.get()));
+    }
+    return as_mapping(out.head());
+}
+
+// (ff x s e [p]): x itself is bound to each element of s in turn; nothing in
+// e or p is renamed. The key of each pair is the element.
+Node* prim_ff(Node* args) {
+    Node* rest = args;
+    Node* x = typed_arg(SYM, &rest);
+    Protected s(typed_eval_arg(SET, &rest));
+    Node* e = next_arg(&rest);
+    Node* p = rest != nullptr ? next_arg(&rest) : sym_true;
+    no_more_args(rest);
+    ChainBuilder out;
+    Node* mark = binding_top;
+    for (Node* c = s.get(); c != nullptr; c = cdr(c)) {
+        Node* a = car(c);
+        push_binding(x, a);
+        activate_bindings(mark);
+        Node* admitted = evaluate(p);
+        if (admitted != sym_true && admitted != sym_false) raise_error("bad argument type");
+        if (admitted == sym_true) {
+            Protected value(evaluate(e));
+            out.append(make_pair(a, value.get()));
+        }
+        unwind_bindings(mark);
+    }
+    return as_mapping(out.head());
+}
+
+Node* prim_ff1(Node* args) { return normalise_ff(comprehend(args)); }
+
+// Mapping application, or positional access when f is a non-empty sequence.
+Node* prim_ap(Node* args) {
+    Node* rest = args;
+    Protected f(eval_arg(&rest));
+    Node* f0 = f.get();
+    if (f0 != nullptr && f0->kind != FF && f0->kind != LIST) raise_error("invalid argument");
+    if (f0 == nullptr || f0->kind == FF) {
+        Node* k = eval_arg(&rest);
+        Node* d = nullptr;
+        if (rest != nullptr) {
+            d = next_arg(&rest);
+            no_more_args(rest);
+        }
+        if (Node* pair = pair_with_key(f.get(), k)) return pair_right(pair);
+        return evaluate(d);
+    }
+    Node* i = eval_arg(&rest);
+    if (i == nullptr || i->kind != INT) raise_error("bad argument type");
+    const int32_t position = i->first.value;
+    if (position < 1) raise_error("invalid argument");
+    no_more_args(rest);
+    Node* cell = chain_cell_at(f.get(), position);
+    if (cell == nullptr) raise_error("invalid argument");
+    return car(cell);
+}
+
+// f overridden by g: keys of both take g's value at f's position; keys only
+// in g follow in g's order.
+Node* override(Node* f, Node* g) {
+    ChainBuilder out;
+    for (Node* c = f; c != nullptr; c = cdr(c)) out.append(make_pair(pair_left(car(c)), pair_right(car(c))));
+    for (Node* c = g; c != nullptr; c = cdr(c)) {
+        Node* pair = car(c);
+        if (Node* copied = pair_with_key(out.head(), pair_left(pair))) {
+            cdr(copied)->first.node = pair_right(pair);
+        } else {
+            out.append(make_pair(pair_left(pair), pair_right(pair)));
+        }
+    }
+    return as_mapping(out.head());
+}
+
+Node* prim_plus(Node* args) {
+    Node* rest = args;
+    Protected f(eval_arg(&rest));
+    Node* f0 = f.get();
+    if (f0 != nullptr && f0->kind != FF && f0->kind != LIST) raise_error("invalid argument");
+    Protected g(typed_eval_arg(FF, &rest));
+    no_more_args(rest);
+    if (f.get() == nullptr || f->kind == FF) return override(f.get(), g.get());
+    return sequence_update(f.get(), g.get());
+}
+
+}  // namespace
+
+void register_mappings() {
+    xlsubr("makeff", prim_makeff);
+    xlsubr("ff", prim_ff);
+    xlsubr("ff1", prim_ff1);
+    xlsubr("ap", prim_ap);
+    xlsubr("plus", prim_plus);
+}
+
+}  // namespace kx

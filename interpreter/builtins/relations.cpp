@@ -1,0 +1,84 @@
+// relations.cpp - relation primitives: explicit and comprehended relations,
+// domain, range, and restriction and subtraction of the domain by a set.
+#include "builtins/collections.h"
+#include "builtins/equality.h"
+#include "embed/registry.h"
+#include "eval/args.h"
+#include "eval/comprehend.h"
+#include "eval/error.h"
+#include "store/store.h"
+
+namespace kx {
+
+namespace {
+
+bool relation_or_mapping(const Node* value) {
+    return value == nullptr || value->kind == REL || value->kind == FF;
+}
+
+Node* prim_makerel(Node* args) {
+    ChainBuilder out;
+    Node* rest = args;
+    while (rest != nullptr) {
+        Node* form = typed_arg(LIST, &rest);
+        Protected left(eval_arg(&form));
+        Protected right(eval_arg(&form));
+        no_more_args(form);
+        out.append(make_pair(left.get(), right.get()));
+    }
+    Node* chain = normalise_set(out.head());
+    if (chain != nullptr) chain->kind = REL;
+    return chain;
+}
+
+Node* prim_rel(Node* args) { return normalise_rel(comprehend(args)); }
+
+// The set of the left (or right) values of a relation's pairs.
+Node* projected_set(Node* args, bool left) {
+    Node* rest = args;
+    Protected r(eval_arg(&rest));
+    no_more_args(rest);
+    if (!relation_or_mapping(r.get())) raise_error("bad argument type");
+    ChainBuilder out;
+    for (Node* c = r.get(); c != nullptr; c = cdr(c)) {
+        out.append(left ? pair_left(car(c)) : pair_right(car(c)));
+    }
+    return normalise_set(out.head());
+}
+
+Node* prim_dom(Node* args) { return projected_set(args, true); }
+Node* prim_ran(Node* args) { return projected_set(args, false); }
+
+// New pairs of R whose left value's presence in S is `wanted`; R's kind.
+Node* restricted(Node* args, bool wanted) {
+    Node* rest = args;
+    Protected r(eval_arg(&rest));
+    Protected s(typed_eval_arg(SET, &rest));
+    no_more_args(rest);
+    if (!relation_or_mapping(r.get())) raise_error("bad argument type");
+    ChainBuilder out;
+    for (Node* c = r.get(); c != nullptr; c = cdr(c)) {
+        Node* pair = car(c);
+        bool found = false;
+        for (Node* d = s.get(); d != nullptr && !found; d = cdr(d)) found = node_equal(car(d), pair_left(pair));
+        if (found == wanted) out.append(make_pair(pair_left(pair), pair_right(pair)));
+    }
+    if (out.head() != nullptr) out.head()->kind = r->kind;
+    return out.head();
+}
+
+Node* prim_dr(Node* args) { return restricted(args, true); }
+Node* prim_ds(Node* args) { return restricted(args, false); }
+
+}  // namespace
+
+void register_relations() {
+    xlsubr("makerel", prim_makerel);
+    xlsubr("dom", prim_dom);
+    xlsubr("ran", prim_ran);
+    xlsubr("dr", prim_dr);
+    xlsubr("rel", prim_rel);
+    xlsubr("ds", prim_ds);
+}
+
+}  // namespace kx

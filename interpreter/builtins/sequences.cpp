@@ -1,0 +1,248 @@
+// sequences.cpp - sequence primitives: construction, positional access,
+// projections of tuples, concatenation, update by position and the right fold.
+#include "builtins/collections.h"
+#include "builtins/equality.h"
+#include "embed/registry.h"
+#include "eval/args.h"
+#include "eval/comprehend.h"
+#include "eval/error.h"
+#include "eval/eval.h"
+#include "store/store.h"
+
+namespace kx {
+
+namespace {
+
+// The fold symbols bound by `reduce`: the accumulator (one blank) and the
+// element (two blanks). The reader never makes such names.
+Node* fold_accumulator = nullptr;
+Node* fold_element = nullptr;
+
+// Appends every element of a protected chain to the builder.
+void append_all(ChainBuilder& out, Node* chain) {
+    for (Node* c = chain; c != nullptr; c = cdr(c)) out.append(car(c));
+}
+
+// A fresh LIST chain of the chain's elements in reverse order.
+Node* reversed(Node* chain) {
+    Protected source(chain), result;
+    for (Node* c = source.get(); c != nullptr; c = cdr(c)) result = cons(car(c), result.get());
+    return result.get();
+}
+
+int32_t chain_length(Node* chain) {
+    int32_t n = 0;
+    for (Node* c = chain; c != nullptr; c = cdr(c)) ++n;
+    return n;
+}
+
+Node* list_of_values(Node* args) {
+    ChainBuilder out;
+    Node* rest = args;
+    while (rest != nullptr) out.append(eval_arg(&rest));
+    return out.head();
+}
+
+Node* prim_null(Node* args) {
+    Node* rest = args;
+    Node* x = eval_arg(&rest);
+    no_more_args(rest);
+    return truth(x == nullptr);
+}
+
+Node* prim_length(Node* args) {
+    Node* rest = args;
+    Node* s = typed_eval_arg(LIST, &rest);
+    no_more_args(rest);
+    return make_int(chain_length(s));
+}
+
+Node* prim_append(Node* args) {
+    if (args == nullptr || cdr(args) == nullptr) raise_error("too few arguments");
+    ChainBuilder out;
+    Node* rest = args;
+    while (rest != nullptr) {
+        Protected s(typed_eval_arg(LIST, &rest));
+        append_all(out, s.get());
+    }
+    return out.head();
+}
+
+Node* prim_reverse(Node* args) {
+    Node* rest = args;
+    Protected s(typed_eval_arg(LIST, &rest));
+    no_more_args(rest);
+    return reversed(s.get());
+}
+
+Node* prim_cons(Node* args) {
+    Node* rest = args;
+    Protected x(eval_arg(&rest));
+    Protected s(typed_eval_arg(LIST, &rest));
+    no_more_args(rest);
+    return cons(x.get(), s.get());
+}
+
+// `hd` and `tl` accept a FUN: its formal list and its body cell.
+Node* head_or_tail_argument(Node* args) {
+    Node* rest = args;
+    Node* s = eval_arg(&rest);
+    if (s != nullptr && s->kind != LIST && s->kind != FUN) raise_error("bad argument type");
+    no_more_args(rest);
+    if (s == nullptr) raise_error("invalid argument");
+    return s;
+}
+
+Node* prim_hd(Node* args) { return car(head_or_tail_argument(args)); }
+Node* prim_tl(Node* args) { return cdr(head_or_tail_argument(args)); }
+
+Node* prim_elems(Node* args) {
+    Node* rest = args;
+    Protected s(typed_eval_arg(LIST, &rest));
+    no_more_args(rest);
+    ChainBuilder out;
+    append_all(out, s.get());
+    return normalise_set(out.head());
+}
+
+Node* prim_inds(Node* args) {
+    Node* rest = args;
+    Node* s = typed_eval_arg(LIST, &rest);
+    no_more_args(rest);
+    const int32_t n = chain_length(s);
+    ChainBuilder out;
+    for (int32_t i = 1; i <= n; ++i) out.append(make_int(i));
+    return out.head();
+}
+
+Node* prim_nth(Node* args) {
+    Node* rest = args;
+    Node* n = eval_arg(&rest);
+    if (n == nullptr || n->kind != INT) raise_error("bad argument type");
+    const int32_t position = n->first.value;
+    if (position <= 0) raise_error("invalid argument");
+    Node* s = typed_eval_arg(LIST, &rest);
+    no_more_args(rest);
+    Node* cell = chain_cell_at(s, position);
+    if (cell == nullptr) raise_error("invalid argument");
+    return car(cell);
+}
+
+template <int32_t Position>
+Node* prim_ordinal(Node* args) {
+    Node* rest = args;
+    Node* s = typed_eval_arg(LIST, &rest);
+    no_more_args(rest);
+    Node* cell = chain_cell_at(s, Position);
+    if (cell == nullptr) raise_error("invalid argument");
+    return car(cell);
+}
+
+// The empty tuple is a sequence too short for any projection, so it gives
+// "invalid argument" like `first` does; other non-sequences are "wrong type".
+template <int32_t Position>
+Node* prim_projection(Node* args) {
+    Node* rest = args;
+    Node* t = untag(eval_plain_arg(&rest));
+    no_more_args(rest);
+    if (t != nullptr && t->kind != LIST) raise_error("wrong type");
+    Node* cell = chain_cell_at(t, Position);
+    if (cell == nullptr) raise_error("invalid argument");
+    return car(cell);
+}
+
+Node* prim_pair(Node* args) {
+    Node* rest = args;
+    Protected a(eval_arg(&rest));
+    Protected b(eval_arg(&rest));
+    no_more_args(rest);
+    return make_pair(a.get(), b.get());
+}
+
+Node* prim_plusq(Node* args) {
+    Node* rest = args;
+    Protected s(typed_eval_arg(LIST, &rest));
+    Protected m(typed_eval_arg(FF, &rest));
+    no_more_args(rest);
+    return sequence_update(s.get(), m.get());
+}
+
+Node* prim_conc(Node* args) {
+    Node* rest = args;
+    Protected ss(typed_eval_arg(LIST, &rest));
+    no_more_args(rest);
+    ChainBuilder out;
+    for (Node* c = ss.get(); c != nullptr; c = cdr(c)) {
+        Node* member = car(c);
+        if (member != nullptr && member->kind != LIST) raise_error("invalid argument");
+        append_all(out, member);
+    }
+    return out.head();
+}
+
+// (reduce e f coll): f(x1, f(x2, ... f(xn, e))). The call (f S2 S1) is
+// evaluated with S2 bound to the element and S1 to the accumulator.
+Node* prim_reduce(Node* args) {
+    Node* rest = args;
+    Protected accumulator(eval_arg(&rest));
+    Node* f = typed_arg(SYM, &rest);
+    Protected coll(eval_arg(&rest));
+    no_more_args(rest);
+    Node* c0 = coll.get();
+    if (c0 != nullptr && c0->kind != LIST && c0->kind != SET && c0->kind != REL) {
+        raise_error("bad argument type");
+    }
+    if (c0 == nullptr) return accumulator.get();
+    Protected elements(reversed(c0));
+    Protected call(cons(f, cons(fold_element, cons(fold_accumulator, nullptr))));
+    for (Node* c = elements.get(); c != nullptr; c = cdr(c)) {
+        Node* mark = binding_top;
+        push_binding(fold_element, car(c));
+        push_binding(fold_accumulator, accumulator.get());
+        activate_bindings(mark);
+        accumulator = evaluate(call.get());
+        unwind_bindings(mark);
+    }
+    return accumulator.get();
+}
+
+}  // namespace
+
+void register_sequences() {
+    fold_accumulator = xlenter(" ");
+    fold_element = xlenter("  ");
+    xlsubr("list", list_of_values);
+    xlsubr("makeseq", list_of_values);
+    xlsubr("null", prim_null);
+    xlsubr("length", prim_length);
+    xlsubr("append", prim_append);
+    xlsubr("reverse", prim_reverse);
+    xlsubr("cons", prim_cons);
+    xlsubr("hd", prim_hd);
+    xlsubr("head", prim_hd);
+    xlsubr("tl", prim_tl);
+    xlsubr("tail", prim_tl);
+    xlsubr("elems", prim_elems);
+    xlsubr("inds", prim_inds);
+    xlsubr("nth", prim_nth);
+    xlsubr("el", prim_nth);
+    xlsubr("plusq", prim_plusq);
+    xlsubr("CONC", prim_conc);
+    xlsubr("seq", comprehend);
+    xlsubr("reduce", prim_reduce);
+    xlsubr("pair", prim_pair);
+    xlsubr("first", prim_ordinal<1>);
+    xlsubr("second", prim_ordinal<2>);
+    xlsubr("third", prim_ordinal<3>);
+    xlsubr("fourth", prim_ordinal<4>);
+    xlsubr("fifth", prim_ordinal<5>);
+    xlsubr("p1", prim_projection<1>);
+    xlsubr("p2", prim_projection<2>);
+    xlsubr("p3", prim_projection<3>);
+    xlsubr("p4", prim_projection<4>);
+    xlsubr("p5", prim_projection<5>);
+    xlsubr("p6", prim_projection<6>);
+    xlsubr("p7", prim_projection<7>);
+}
+
+}  // namespace kx

@@ -1,0 +1,137 @@
+// strings.cpp - the string primitives: length, joining, substrings and the
+// conversions to and from characters, integers and symbols.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "embed/registry.h"
+#include "eval/args.h"
+#include "eval/error.h"
+#include "store/store.h"
+
+namespace kx {
+namespace {
+
+constexpr std::size_t kMaxJoined = 100;
+
+const char* text_of(Node* str) { return str->second.text; }
+
+// The one argument of a single-argument primitive, evaluated and kind-tested.
+Node* only_arg(int32_t kind, Node* args) {
+    Node* rest = args;
+    Node* value = typed_eval_arg(kind, &rest);
+    no_more_args(rest);
+    return value;
+}
+
+Node* prim_strlen(Node* args) {
+    Node* rest = args;
+    uint32_t total = 0;
+    while (rest != nullptr)
+        total += static_cast<uint32_t>(std::strlen(text_of(typed_eval_arg(STR, &rest))));
+    return make_int(static_cast<int32_t>(total));
+}
+
+Node* prim_strcat(Node* args) {
+    Node* rest = args;
+    Protected result(make_string(""));
+    while (rest != nullptr) {
+        Protected piece(typed_eval_arg(STR, &rest));
+        std::size_t have = std::strlen(text_of(result));
+        std::size_t add = std::strlen(text_of(piece));
+        if (have + add > kMaxJoined) raise_error("string too long");
+        char* joined = newstring(have + add);
+        std::memcpy(joined, text_of(result), have);
+        std::memcpy(joined + have, text_of(piece), add + 1);
+        release_string(result->second.text);
+        result->second.text = joined;
+    }
+    return result.get();
+}
+
+Node* prim_substr(Node* args) {
+    Node* rest = args;
+    Protected s(typed_eval_arg(STR, &rest));
+    // 64-bit so that a huge count cannot wrap past the end of the text.
+    int64_t i = typed_eval_arg(INT, &rest)->first.value;
+    const int64_t length = static_cast<int64_t>(std::strlen(text_of(s)));
+    int64_t n = length;
+    if (rest != nullptr) n = typed_eval_arg(INT, &rest)->first.value;
+    no_more_args(rest);
+    if (i > length || i < 1) {
+        i = 1;
+        n = 0;
+    }
+    if (n < 0) n = 0;
+    if (i + n > length) n = length - i + 1;
+    std::string part(text_of(s) + (i - 1), static_cast<std::size_t>(n));
+    return make_string(part.c_str());
+}
+
+Node* prim_ascii(Node* args) {
+    Node* s = only_arg(STR, args);
+    return make_int(static_cast<signed char>(text_of(s)[0]));
+}
+
+Node* prim_chr(Node* args) {
+    // The result's text exists before the argument is fetched.
+    Protected result(make_string(" "));
+    Node* code = only_arg(INT, args);
+    char* text = result->second.text;
+    text[0] = static_cast<char>(static_cast<uint32_t>(code->first.value) & 0xFF);
+    text[1] = '\0';
+    return result.get();
+}
+
+bool is_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+Node* prim_atoi(Node* args) {
+    const unsigned char* p =
+        reinterpret_cast<const unsigned char*>(text_of(only_arg(STR, args)));
+    while (is_space(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    // Digits beyond the 32-bit range wrap, as integers read by the reader do.
+    uint32_t value = 0;
+    while (is_digit(*p)) value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+    if (negative) value = 0u - value;
+    return make_int(static_cast<int32_t>(value));
+}
+
+Node* prim_itoa(Node* args) {
+    Node* n = only_arg(INT, args);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(n->first.value));
+    return make_string(buffer);
+}
+
+Node* prim_symstr(Node* args) { return make_string(symbol_name(only_arg(SYM, args))); }
+
+bool is_symbol_char(unsigned char c) {
+    return c >= 33 && c <= 127 && c != '(' && c != ')' && c != '\'' && c != '"' && c != ';';
+}
+
+Node* prim_strsym(Node* args) {
+    Protected s(only_arg(STR, args));
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text_of(s)); *p; ++p)
+        if (!is_symbol_char(*p)) raise_error("conversion not possible");
+    return xlenter(text_of(s));
+}
+
+}  // namespace
+
+void register_strings() {
+    xlsubr("strlen", prim_strlen);
+    xlsubr("strcat", prim_strcat);
+    xlsubr("substr", prim_substr);
+    xlsubr("ascii", prim_ascii);
+    xlsubr("chr", prim_chr);
+    xlsubr("atoi", prim_atoi);
+    xlsubr("itoa", prim_itoa);
+    xlsubr("symstr", prim_symstr);
+    xlsubr("strsym", prim_strsym);
+}
+
+}  // namespace kx

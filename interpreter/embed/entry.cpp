@@ -1,0 +1,138 @@
+// entry.cpp - the evaluation entry points and their recovery point.
+#include "embed/entry.h"
+
+#include <string>
+#include <vector>
+
+#include "eval/error.h"
+#include "eval/eval.h"
+#include "io/reader.h"
+#include "store/store.h"
+
+namespace kx {
+
+namespace {
+int entry_depth = 0;
+Node* binding_floor = nullptr;
+}  // namespace
+
+Node* entry_binding_floor() { return binding_floor; }
+bool evaluation_active() { return entry_depth > 0; }
+
+EntryScope::EntryScope()
+    : saved_protect_(protect_top),
+      saved_bindings_(binding_top),
+      saved_floor_(binding_floor),
+      saved_params_(param_cell.first.node),
+      saved_depth_(eval_state.depth),
+      nested_(entry_depth > 0) {
+    if (nested_) {
+        // A host primitive evaluating again from inside a running evaluation:
+        // the outer evaluation's protected locals, bindings and parameter
+        // frames stay in force, and an error here unwinds only what this
+        // entry point bound.
+        binding_floor = binding_top;
+    } else {
+        note_stack_base();
+        protect_top = nullptr;
+        binding_top = nullptr;
+        binding_floor = nullptr;
+        // Frames left behind by an abandoned evaluation must not be seen by
+        // a lambda evaluated now.
+        param_cell.first.node = nullptr;
+        eval_state.depth = -1;
+    }
+    ++entry_depth;
+}
+
+EntryScope::~EntryScope() {
+    --entry_depth;
+    if (nested_) {
+        protect_top = saved_protect_;
+        binding_top = saved_bindings_;
+        binding_floor = saved_floor_;
+        param_cell.first.node = saved_params_;
+        eval_state.depth = saved_depth_;
+    } else {
+        protect_top = nullptr;
+    }
+}
+
+}  // namespace kx
+
+using namespace kx;
+
+extern "C" KX_API Node* libkxevalstr(const char* text) {
+    return run_entry([text] {
+        Protected expr(read_text(text));
+        return eval_plain(expr.get());
+    });
+}
+
+extern "C" KX_API Node* libkxeval(Node* node) {
+    return run_entry([node] {
+        Protected expr(node);
+        return eval_plain(expr.get());
+    });
+}
+
+namespace {
+
+// The result text of kxEval, written without recursion so that a deeply
+// nested value cannot exhaust the stack of the host.
+void append_result_text(std::string& out, Node* value) {
+    struct Pending {
+        Node* cell;  // next cell of an open chain, or null when the chain ends
+        bool first;
+    };
+    std::vector<Pending> open;
+    auto write_atom = [&out](Node* v) -> bool {  // true when v opens a chain
+        if (v == nullptr) {
+            out += "()";
+            return false;
+        }
+        switch (v->kind) {
+            case LIST: case SET: case REL: case FF: case FUN:
+                out += '(';
+                return true;
+            case SYM:
+                out += v->first.text;
+                out += ' ';
+                return false;
+            case INT:
+                out += std::to_string(v->first.value);
+                out += ' ';
+                return false;
+            default:
+                out += "erro";
+                return false;
+        }
+    };
+    if (write_atom(value)) open.push_back({value, true});
+    while (!open.empty()) {
+        Pending& top = open.back();
+        if (top.cell == nullptr) {
+            out += ')';
+            open.pop_back();
+            continue;
+        }
+        if (!top.first) out += ' ';
+        top.first = false;
+        Node* element = untag(top.cell->first.node);
+        top.cell = top.cell->second.node;
+        if (write_atom(element)) open.push_back({element, true});
+    }
+}
+
+}  // namespace
+
+extern "C" KX_API int kxEval(const char* text, char* out) {
+    out[0] = '\0';
+    Node* value = libkxevalstr(text);
+    if (value == KX_NONE) return 1;
+    std::string result;
+    append_result_text(result, value);
+    result.copy(out, result.size());
+    out[result.size()] = '\0';
+    return 1;
+}

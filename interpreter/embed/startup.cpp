@@ -1,0 +1,98 @@
+// startup.cpp - libkxinit and kxInit: registration, prelude, start-up loads.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "embed/entry.h"
+#include "embed/prelude.h"
+#include "embed/registry.h"
+#include "eval/error.h"
+#include "eval/eval.h"
+#include "io/loader.h"
+#include "store/store.h"
+
+namespace kx {
+namespace {
+
+// The handler only raises a flag; the evaluator polls it at each application
+// and raises the error from ordinary code.
+void on_interrupt(int) { interrupt_pending = 1; }
+
+void install_interrupt_handler() {
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void register_all() {
+    register_memory();
+    register_io();
+    register_eval();
+    register_printer();
+    register_state();
+    register_definitions();
+    register_types();
+    register_control();
+    register_logic();
+    register_arith();
+    register_strings();
+    register_files();
+    register_sequences();
+    register_sets();
+    register_relations();
+    register_mappings();
+}
+
+void load_prelude() {
+    register_bless();
+    for (const std::string& text : prelude_texts()) {
+        if (text.empty()) break;
+        if (libkxevalstr(text.c_str()) == KX_NONE) std::printf("error\n");
+    }
+}
+
+}  // namespace
+}  // namespace kx
+
+using namespace kx;
+
+extern "C" KX_API int libkxinit(int count, char** vector) {
+    int start = 0;
+    if (count > 1 && std::strcmp(vector[1], "-n") == 0) {
+        static char stdout_buffer[512];
+        std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+        loader_state.quiet = true;
+        start = 2;
+    }
+    oblist_symbol = nullptr;
+    system_symbols = nullptr;
+    // Registration runs before any recovery point exists; an allocation
+    // failure this early is reported like any error and start-up fails.
+    Node* status = run_entry([] {
+        register_all();
+        system_symbols = oblist_symbol->second.node;
+        return static_cast<Node*>(nullptr);
+    });
+    if (status == KX_NONE) return 0;
+    reset_console_input(false);
+    load_prelude();
+    install_interrupt_handler();
+    status = run_entry([count, vector, start] {
+        for (int i = start; i < count; ++i) {
+            Protected name(make_string(vector[i]));
+            Protected arglist(cons(name.get(), nullptr));
+            prim_load(arglist.get());
+        }
+        return static_cast<Node*>(nullptr);
+    });
+    return status == KX_NONE ? 0 : 1;
+}
+
+extern "C" KX_API int kxInit(const char* filename) {
+    // The copy lives as long as the process: the vector may be kept.
+    char* copy = strdup(filename);
+    char* vector[1] = {copy};
+    return libkxinit(1, vector) != 0 ? 1 : 0;
+}

@@ -1,0 +1,267 @@
+// rename.cpp - the renaming walk, the capture walk and copy_tree.
+//
+// Both walks share one description of the binding forms (which slots hold
+// variables, in what order they come into scope). They differ in what a
+// symbol becomes and in what a variable coming into scope does: the renaming
+// walk gives it a blank-prefixed name and renames its free uses; the capture
+// walk shadows the parameter record of the same name.
+#include <cstring>
+#include <vector>
+
+#include "eval/args.h"
+#include "eval/define.h"
+#include "eval/error.h"
+#include "eval/eval.h"
+#include "store/store.h"
+
+namespace kx {
+
+namespace {
+
+enum class Form { None, Let, Lambda, Quantifier, Ff, Foreach, Comprehension };
+
+// Which binding form a LIST with this head is, by the head symbol's name.
+Form form_of(Node* head) {
+    if (head == nullptr || head->kind != SYM) return Form::None;
+    const char* n = symbol_name(head);
+    switch (n[0]) {
+    case 'l':
+        if (std::strcmp(n, "let") == 0) return Form::Let;
+        if (std::strcmp(n, "lambda") == 0) return Form::Lambda;
+        break;
+    case 'A':
+        if (std::strcmp(n, "ALL") == 0) return Form::Quantifier;
+        break;
+    case 'E':
+        if (std::strcmp(n, "EXIST") == 0 || std::strcmp(n, "EXIST1") == 0) return Form::Quantifier;
+        break;
+    case 'f':
+        if (std::strcmp(n, "ff") == 0) return Form::Ff;
+        if (std::strcmp(n, "ff1") == 0) return Form::Comprehension;
+        if (std::strcmp(n, "foreach") == 0) return Form::Foreach;
+        break;
+    case 's':
+        if (std::strcmp(n, "set") == 0 || std::strcmp(n, "seq") == 0) return Form::Comprehension;
+        break;
+    case 'r':
+        // rel takes its clauses exactly as seq does, so it scopes them alike.
+        if (std::strcmp(n, "rel") == 0) return Form::Comprehension;
+        break;
+    default:
+        break;
+    }
+    return Form::None;
+}
+
+[[noreturn]] void invalid() { raise_error("invalid argument"); }
+
+inline bool is_list_cell(Node* n) { return n != nullptr && n->kind == LIST; }
+
+inline bool is_symbol(Node* n) { return n != nullptr && n->kind == SYM; }
+
+// Number of cells of a proper chain of LIST cells starting at n.
+int chain_length(Node* n) {
+    int count = 0;
+    for (; is_list_cell(n); n = cdr(n)) ++count;
+    return count;
+}
+
+// The walk shared by both visitors. V provides symbol(Node** slot) and a
+// Scope type (constructed per binding form, bind(Node** slot) per variable,
+// undone by its destructor).
+template <class V>
+void walk(V& v, Node** slot) {
+    check_stack();
+    Node* x = *slot;
+    if (x == nullptr) return;
+    if (x->kind == SYM) {
+        v.symbol(slot);
+        return;
+    }
+    if (x->kind != LIST) return;
+
+    const Form form = form_of(car(x));
+    if (form == Form::None) {
+        for (Node* c = x; is_list_cell(c); c = cdr(c)) walk(v, &c->first.node);
+        return;
+    }
+
+    typename V::Scope scope(v);
+    Node* rest = cdr(x);
+    switch (form) {
+    case Form::Let: {
+        if (!is_list_cell(rest)) invalid();
+        Node* bindings = car(rest);
+        if (bindings != nullptr && bindings->kind != LIST) invalid();
+        for (Node* b = bindings; is_list_cell(b); b = cdr(b)) {
+            Node* binding = car(b);
+            if (!is_list_cell(binding) || chain_length(binding) != 2 || !is_symbol(car(binding)))
+                invalid();
+            scope.bind(&binding->first.node);
+            walk(v, &cdr(binding)->first.node);
+        }
+        for (Node* c = cdr(rest); is_list_cell(c); c = cdr(c)) walk(v, &c->first.node);
+        break;
+    }
+    case Form::Lambda: {
+        if (chain_length(rest) != 2) invalid();
+        Node* formals = car(rest);
+        if (formals != nullptr && formals->kind != LIST) invalid();
+        for (Node* f = formals; is_list_cell(f); f = cdr(f))
+            if (!is_symbol(car(f))) invalid();
+        for (Node* f = formals; is_list_cell(f); f = cdr(f)) scope.bind(&f->first.node);
+        walk(v, &cdr(rest)->first.node);
+        break;
+    }
+    case Form::Quantifier:
+    case Form::Ff:
+    case Form::Foreach: {
+        const int n = chain_length(rest);
+        const bool shaped = form == Form::Quantifier ? n == 3
+                            : form == Form::Ff       ? (n == 3 || n == 4)
+                                                     : n >= 2;
+        if (!shaped || !is_symbol(car(rest))) invalid();
+        Node* collection = cdr(rest);
+        walk(v, &collection->first.node);
+        scope.bind(&rest->first.node);
+        for (Node* c = cdr(collection); is_list_cell(c); c = cdr(c)) walk(v, &c->first.node);
+        break;
+    }
+    case Form::Comprehension: {
+        if (chain_length(rest) < 2) invalid();
+        Node* clauses = cdr(rest);
+        while (clauses != nullptr) {
+            Node* clause = typed_arg(LIST, &clauses);
+            Node* parts = clause;
+            Node* head = typed_arg(SYM, &parts);
+            if (head != sym_from) invalid();
+            Node* var_cell = parts;
+            typed_arg(SYM, &parts);
+            Node* coll_cell = parts;
+            next_arg(&parts);
+            Node* filter_cell = parts;
+            if (parts != nullptr) {
+                next_arg(&parts);
+                no_more_args(parts);
+            }
+            walk(v, &coll_cell->first.node);
+            scope.bind(&var_cell->first.node);
+            if (filter_cell != nullptr) walk(v, &filter_cell->first.node);
+        }
+        walk(v, &rest->first.node);
+        break;
+    }
+    case Form::None:
+        break;
+    }
+}
+
+// Renaming: the rename list holds the unprefixed symbols in scope.
+struct RenameVisitor {
+    Protected list;
+
+    bool listed(Node* sym) const {
+        for (Node* c = list.get(); c != nullptr; c = cdr(c))
+            if (car(c) == sym) return true;
+        return false;
+    }
+    void symbol(Node** slot) {
+        if (listed(*slot)) *slot = blank_prefixed(*slot);
+    }
+
+    struct Scope {
+        RenameVisitor& v;
+        Node* saved;
+        explicit Scope(RenameVisitor& visitor) : v(visitor), saved(visitor.list.get()) {}
+        ~Scope() { v.list = saved; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        // A variable renamed by an earlier walk already has its final name
+        // and its uses are renamed with it; prefixing again would only grow it.
+        void bind(Node** slot) {
+            Node* sym = *slot;
+            if (name_is_blank_prefixed(symbol_name(sym))) return;
+            v.list = cons(sym, v.list.get());
+            *slot = blank_prefixed(sym);
+        }
+    };
+};
+
+// Capture: parameter records of the innermost call, matched by name.
+Node* find_record(const char* name) {
+    for (Node* c = param_stack(); c != nullptr; c = cdr(c)) {
+        Node* record = car(c);
+        if (record == nullptr || record->kind == PARAM_FRAME) break;
+        if (std::strcmp(record->first.text, name) == 0) return record;
+    }
+    return nullptr;
+}
+
+struct CaptureVisitor {
+    // A visible parameter is replaced by its current value: the value the
+    // running call bound, unless a binding form around this lambda (a let,
+    // a comprehension) has rebound the same renamed variable since.
+    void symbol(Node** slot) {
+        Node* record = find_record(symbol_name(*slot));
+        if (record != nullptr && record->kind == PARAM_RECORD) *slot = symbol_value(*slot);
+    }
+
+    struct Scope {
+        std::vector<Node*> lowered;
+        explicit Scope(CaptureVisitor&) {}
+        ~Scope() {
+            for (Node* record : lowered) ++record->kind;
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        void bind(Node** slot) {
+            Node* record = find_record(symbol_name(*slot));
+            if (record == nullptr) return;
+            --record->kind;
+            lowered.push_back(record);
+        }
+    };
+};
+
+}  // namespace
+
+void rename_bound(Node* rename_list, Node** expression) {
+    RenameVisitor v;
+    v.list = rename_list;
+    walk(v, expression);
+}
+
+void capture_params(Node** expression) {
+    CaptureVisitor v;
+    walk(v, expression);
+}
+
+ShadowParams::ShadowParams(Node* formals) {
+    for (Node* f = formals; is_list_cell(f); f = cdr(f)) {
+        Node* sym = car(f);
+        if (!is_symbol(sym)) continue;
+        Node* record = find_record(symbol_name(sym));
+        if (record == nullptr) continue;
+        --record->kind;
+        lowered_.push_back(record);
+    }
+}
+
+ShadowParams::~ShadowParams() {
+    for (Node* record : lowered_) ++record->kind;
+}
+
+Node* copy_tree(Node* expression) {
+    check_stack();
+    if (!is_list_cell(expression)) return expression;
+    ChainBuilder copy;
+    Node* c = expression;
+    for (; is_list_cell(c); c = cdr(c)) {
+        Protected element(copy_tree(car(c)));
+        copy.append(element.get(), LIST);
+    }
+    if (c != nullptr) copy.tail()->second.node = c;  // a non-chain tail is shared
+    return copy.head();
+}
+
+}  // namespace kx

@@ -1,0 +1,246 @@
+// notation.cpp - the notation writer: sets in braces, sequences in angle
+// brackets, mappings and relations in square brackets with arrows.
+#include "io/notation.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "embed/registry.h"
+#include "eval/args.h"
+#include "eval/error.h"
+#include "store/store.h"
+#include "types/type_table.h"
+
+namespace kx {
+
+BufferSink::BufferSink(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {
+    if (capacity_ > 0) buffer_[0] = '\0';
+}
+
+void BufferSink::write(const char* text, std::size_t length) {
+    if (capacity_ == 0) return;
+    std::size_t room = capacity_ - 1 - length_;
+    if (length > room) length = room;
+    std::memcpy(buffer_ + length_, text, length);
+    length_ += length;
+    buffer_[length_] = '\0';
+}
+
+void StreamSink::write(const char* text, std::size_t length) {
+    std::fwrite(text, 1, length, stream_);
+}
+
+void StreamSink::write_checked(const char* text, std::size_t length) {
+    std::size_t written = std::fwrite(text, 1, length, stream_);
+    if (written != length) raise_error("write error");
+    verify();
+}
+
+void StreamSink::verify() {
+    if (std::ferror(stream_)) raise_error("write error");
+}
+
+namespace {
+
+void new_line(int indent, TextSink& sink) {
+    sink.write("\n", 1);
+    for (int i = 0; i < indent; ++i) sink.write(" ", 1);
+}
+
+void brk(int indent, bool line_start, TextSink& sink) {
+    if (line_start) new_line(indent, sink);
+}
+
+// One element after another, a blank between them (sets and sequences).
+void write_elements(Node* chain, int indent, TextSink& sink) {
+    for (Node* cell = chain; cell != nullptr; cell = cdr(cell)) {
+        if (cell != chain) sink.write(" ", 1);
+        write_notation(car(cell), indent, false, sink);
+    }
+}
+
+// A relation or mapping pair is a LIST of at least two cells.
+void split_pair(Node* pair, Node** left, Node** right) {
+    if (pair == nullptr || pair->kind != LIST || cdr(pair) == nullptr || cdr(pair)->kind != LIST)
+        raise_error("bad node type");
+    *left = car(pair);
+    *right = car(cdr(pair));
+}
+
+// Pairs with their arrow: the first stays on the bracket's line, every later
+// one starts a line of its own at the left indentation.
+void write_pairs(Node* chain, int indent, const char* arrow, int left_step, int right_step,
+                 TextSink& sink) {
+    for (Node* cell = chain; cell != nullptr; cell = cdr(cell)) {
+        Node* left;
+        Node* right;
+        split_pair(car(cell), &left, &right);
+        write_notation(left, indent + left_step, cell != chain, sink);
+        sink.write(arrow);
+        write_notation(right, indent + right_step, false, sink);
+    }
+}
+
+void write_function(Node* fun, int indent, TextSink& sink) {
+    sink.write("lambda");
+    write_display(fun->first.node, sink.display_quoting(), sink);
+    new_line(indent + 2, sink);
+    Node* body_cell = fun->second.node;
+    write_display(body_cell == nullptr ? nullptr : car(body_cell), sink.display_quoting(), sink);
+}
+
+void write_tagged(Node* node, int indent, TextSink& sink) {
+    new_line(indent, sink);
+    const TypeRecord* type = type_by_number(node->kind);
+    if (type == nullptr || type->name == nullptr) raise_error("bad node type");
+    sink.write(type->name);
+    sink.write("( ", 2);
+    Node* value = node->second.node;
+    if (type->ctor == CTOR_TUP) {
+        if (value != nullptr && value->kind != LIST) raise_error("type mismatch");
+        auto* field = static_cast<const FieldEntry*>(type->first);
+        Node* cell = value;
+        for (; field != nullptr && cell != nullptr; field = field->next, cell = cdr(cell)) {
+            write_notation(car(cell), indent + 3, true, sink);
+            if (cdr(cell) != nullptr) sink.write(",", 1);
+            sink.verify();
+        }
+        if (field != nullptr || cell != nullptr) raise_error("type mismatch");
+    } else {
+        write_notation(value, indent + 3, false, sink);
+    }
+    sink.write_checked(")", 1);
+}
+
+}  // namespace
+
+void write_notation(Node* node, int indent, bool line_start, TextSink& sink) {
+    check_stack();
+    if (node == nullptr) {
+        sink.write_checked(" {}", 3);
+        return;
+    }
+    switch (node->kind) {
+    case SUBR:
+    case FPTR:
+    case LABEL:
+    case TYPE:
+    case MACTYPE:
+        write_display(node, sink.display_quoting(), sink);
+        return;
+    case LIST:
+        brk(indent, line_start, sink);
+        sink.write_checked("< ", 2);
+        write_elements(node, indent + 2, sink);
+        sink.write_checked(">", 1);
+        return;
+    case SET:
+        brk(indent, line_start, sink);
+        sink.write_checked("{ ", 2);
+        write_elements(node, indent + 2, sink);
+        sink.write_checked("}", 1);
+        return;
+    case REL:
+        brk(indent, line_start, sink);
+        sink.write_checked("[ ", 2);
+        write_pairs(node, indent, "<-> ", 3, 6, sink);
+        sink.write_checked(" ]", 2);
+        return;
+    case FF:
+        brk(indent, line_start, sink);
+        sink.write_checked("[ ", 2);
+        write_pairs(node, indent, "-> ", 2, 5, sink);
+        sink.write_checked("]", 1);
+        return;
+    case SYM: {
+        brk(indent, line_start, sink);
+        // Name and blank in one verified write.
+        const char* name = symbol_name(node);
+        std::size_t length = std::strlen(name);
+        sink.write_checked(name, length);
+        sink.write_checked(" ", 1);
+        return;
+    }
+    case INT: {
+        brk(indent, line_start, sink);
+        char int_text[16];
+        int length = std::snprintf(int_text, sizeof int_text, "%d ", static_cast<int>(node->first.value));
+        sink.write_checked(int_text, static_cast<std::size_t>(length));
+        return;
+    }
+    case STR:
+        brk(indent, line_start, sink);
+        sink.write(node->second.text);
+        sink.write(" ", 1);
+        return;
+    case FUN:
+        brk(indent, line_start, sink);
+        write_function(node, indent, sink);
+        return;
+    default:
+        if (node->kind >= TAGGED_FIRST) {
+            write_tagged(node, indent, sink);
+            return;
+        }
+        new_line(indent, sink);
+        raise_error("bad node type");
+    }
+}
+
+std::size_t notation_to_buffer(char* buffer, std::size_t capacity, Node* node) {
+    BufferSink sink(buffer, capacity);
+    write_notation(node, 0, false, sink);
+    sink.write("\n", 1);
+    return sink.length();
+}
+
+}  // namespace kx
+
+// The buffer must hold kNotationBufferSize bytes: the text is cut there,
+// zero-terminated. An error met while no evaluation is running ends the call
+// here, with the text written up to the fault left in the buffer; inside an
+// evaluation it goes to that evaluation's entry point as every error does.
+extern "C" KX_API int sexp2vel(char* buffer, Node* node) {
+    if (kx::evaluation_active()) {
+        kx::notation_to_buffer(buffer, kx::kNotationBufferSize, node);
+        return 0;
+    }
+    try {
+        kx::notation_to_buffer(buffer, kx::kNotationBufferSize, node);
+    } catch (const kx::RaisedError&) {
+    }
+    return 0;
+}
+
+namespace kx {
+
+namespace {
+
+Node* write_to_stdout(Node* args, bool newline) {
+    Node* rest = args;
+    Protected value(eval_arg(&rest));
+    no_more_args(rest);
+    StreamSink sink(stdout);
+    write_notation(value.get(), 0, false, sink);
+    if (newline) std::fputc('\n', stdout);
+    return nullptr;
+}
+
+Node* prim_pp(Node* args) { return write_to_stdout(args, true); }
+Node* prim_ppn(Node* args) { return write_to_stdout(args, false); }
+
+// Kept for programs that call it; no writer has a setting it could change.
+Node* prim_setpp(Node* args) {
+    no_more_args(args);
+    return nullptr;
+}
+
+}  // namespace
+
+void register_notation_prims() {
+    xlsubr("pp", prim_pp);
+    xlsubr("ppn", prim_ppn);
+    xlsubr("setpp", prim_setpp);
+}
+
+}  // namespace kx

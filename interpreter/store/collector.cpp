@@ -1,0 +1,161 @@
+// collector.cpp - mark-and-sweep collection with pointer-reversal marking.
+//
+// Marking threads the path back to the root through the very fields it
+// follows (Deutsch-Schorr-Waite), so it needs no stack and no memory: bit 0
+// of a cell says "reached in this marking", bit 1 says "the walk went down
+// this cell's first field" and is meaningful only while the cell is on the
+// return path. Every reversed field is restored on the way back.
+#include <cstdio>
+#include <cstdlib>
+
+#include "eval/eval.h"
+#include "store/store.h"
+
+namespace kx {
+
+void for_each_segment(void (*visit)(Node* cells, int32_t count, void* ctx), void* ctx);
+Node*& free_list_head();
+
+namespace {
+
+constexpr uint8_t kMarked = 1;
+constexpr uint8_t kWentFirst = 2;
+
+[[noreturn]] void corrupt(int32_t kind, const char* scan) {
+    std::printf("bad node type (%d) found during %s scan\n", static_cast<int>(kind), scan);
+    std::exit(0);
+}
+
+// Whether the first field of a cell of this kind is followed.
+bool follows_first(const Node* n) {
+    const int32_t k = n->kind;
+    if (k < 0) return false;
+    switch (k) {
+        case LIST: case SET: case REL: case FF: case FUN:
+            return n->first.node != nullptr;
+        case FREE:
+            corrupt(k, "left");
+        case SUBR: case SYM: case INT: case STR: case FPTR:
+        case LABEL: case TYPE: case MACTYPE:
+            return false;
+        default:
+            if (k >= TAGGED_FIRST) return false;
+            corrupt(k, "left");
+    }
+}
+
+bool follows_second(const Node* n) {
+    const int32_t k = n->kind;
+    if (k < 0) return n->second.node != nullptr;
+    switch (k) {
+        case LIST: case SET: case REL: case FF: case FUN:
+        case SYM: case MACTYPE:
+            return n->second.node != nullptr;
+        case FREE: case SUBR: case INT: case STR: case FPTR:
+        case LABEL: case TYPE:
+            return false;
+        default:
+            if (k >= TAGGED_FIRST) return n->second.node != nullptr;
+            corrupt(k, "right");
+    }
+}
+
+void mark(Node* root) {
+    if (root == nullptr) return;
+    Node* prev = nullptr;  // head of the reversed return path
+    Node* cur = root;
+    for (;;) {
+        // Descend from cur as far as possible.
+        if (cur != nullptr && !(cur->flags & kMarked)) {
+            cur->flags |= kMarked;
+            if (follows_first(cur)) {
+                cur->flags |= kWentFirst;
+                Node* next = cur->first.node;
+                cur->first.node = prev;
+                prev = cur;
+                cur = next;
+                continue;
+            }
+            if (follows_second(cur)) {
+                cur->flags &= static_cast<uint8_t>(~kWentFirst);
+                Node* next = cur->second.node;
+                cur->second.node = prev;
+                prev = cur;
+                cur = next;
+                continue;
+            }
+        }
+        // Go back up until a cell offers an unvisited second field.
+        for (;;) {
+            if (prev == nullptr) return;
+            Node* p = prev;
+            if (p->flags & kWentFirst) {
+                prev = p->first.node;
+                p->first.node = cur;
+                cur = p;
+                if (follows_second(p)) {
+                    p->flags &= static_cast<uint8_t>(~kWentFirst);
+                    Node* next = p->second.node;
+                    p->second.node = prev;
+                    prev = p;
+                    cur = next;
+                    break;
+                }
+            } else {
+                prev = p->second.node;
+                p->second.node = cur;
+                cur = p;
+            }
+        }
+    }
+}
+
+struct SweepContext {
+    Node* free_list = nullptr;
+    int32_t free_count = 0;
+};
+
+void sweep_segment(Node* cells, int32_t count, void* ctx) {
+    auto* sc = static_cast<SweepContext*>(ctx);
+    for (int32_t i = 0; i < count; ++i) {
+        Node* n = &cells[i];
+        if (n->flags & kMarked) {
+            n->flags &= static_cast<uint8_t>(~kMarked);
+            continue;
+        }
+        if (n->kind == SYM && n->first.text != nullptr) release_string(n->first.text);
+        if (n->kind == STR && n->first.bits == 0 && n->second.text != nullptr) release_string(n->second.text);
+        // A parameter record abandoned by an error still owns its name copy.
+        if (n->kind == PARAM_RECORD && n->first.text != nullptr) release_string(n->first.text);
+        n->kind = FREE;
+        n->first.bits = 0;
+        n->second.node = sc->free_list;
+        sc->free_list = n;
+        sc->free_count += 1;
+    }
+}
+
+}  // namespace
+
+void collect() {
+    // Protection cells live outside the pool, so the sweep never clears them.
+    for (Node* c = protect_top; c != nullptr; c = c->second.node) c->flags = 0;
+    param_cell.flags = 0;
+
+    mark(oblist_symbol);
+    mark(protect_top);
+    // The parameter-record stack is held by one global cell, marked with the
+    // protection stack so that it is a root whatever the protection chain holds.
+    mark(&param_cell);
+    mark(binding_top);
+
+    SweepContext sc;
+    for_each_segment(sweep_segment, &sc);
+    free_list_head() = sc.free_list;
+    store_counters.free_nodes = sc.free_count;
+
+    if (sc.free_list == nullptr) add_segment();
+    store_counters.collections += 1;
+}
+
+}  // namespace kx

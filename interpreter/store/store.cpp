@@ -1,0 +1,196 @@
+// store.cpp - the node pool (segments, free list), texts, and the binding stack.
+#include "store/store.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/error.h"
+
+namespace kx {
+
+StoreCounters store_counters;
+Node* protect_top = nullptr;
+Node* binding_top = nullptr;
+int32_t gc_stress_period = 0;
+
+namespace {
+
+// A segment: a count and a link to the previously added segment, then cells.
+struct Segment {
+    int32_t count;
+    Segment* previous;
+    Node cells[1];  // really `count` cells; allocated with the header
+};
+
+Segment* last_segment = nullptr;
+Node* free_list = nullptr;
+int32_t stress_countdown = 0;
+
+}  // namespace
+
+// Walks segments newest first; the collector's sweep needs them.
+void for_each_segment(void (*visit)(Node* cells, int32_t count, void* ctx), void* ctx) {
+    for (Segment* s = last_segment; s != nullptr; s = s->previous) visit(s->cells, s->count, ctx);
+}
+
+Node*& free_list_head() { return free_list; }
+
+void store_reset() {
+    // Segments are never returned to the heap; a second start-up keeps them
+    // out of reach but leaves their memory alone (the store starts empty).
+    last_segment = nullptr;
+    free_list = nullptr;
+    store_counters = StoreCounters{};
+    protect_top = nullptr;
+    binding_top = nullptr;
+    const char* stress = std::getenv("KOWLIX_GC_STRESS");
+    gc_stress_period = stress != nullptr ? std::atoi(stress) : 0;
+    stress_countdown = gc_stress_period;
+}
+
+int add_segment() {
+    const int32_t count = store_counters.allocate;
+    const std::size_t bytes = offsetof(Segment, cells) + sizeof(Node) * static_cast<std::size_t>(count);
+    auto* seg = static_cast<Segment*>(std::calloc(1, bytes));
+    if (seg == nullptr) return 0;
+    seg->count = count;
+    seg->previous = last_segment;
+    last_segment = seg;
+    Node* cells = seg->cells;
+    for (int32_t i = 0; i < count; ++i) {
+        cells[i].second.node = free_list;
+        free_list = &cells[i];
+    }
+    store_counters.nodes += count;
+    store_counters.free_nodes += count;
+    store_counters.segments += 1;
+    return 1;
+}
+
+Node* newnode(int32_t kind) {
+    if (gc_stress_period > 0 && --stress_countdown <= 0) {
+        stress_countdown = gc_stress_period;
+        collect();
+    }
+    if (free_list == nullptr) collect();
+    if (free_list == nullptr) raise_error("insufficient node space");
+    Node* n = free_list;
+    free_list = n->second.node;
+    store_counters.free_nodes -= 1;
+    n->kind = kind;
+    n->first.bits = 0;
+    n->second.bits = 0;
+    return n;
+}
+
+char* newstring(std::size_t length) {
+    auto* text = static_cast<char*>(std::malloc(length + 1));
+    if (text == nullptr) {
+        collect();
+        text = static_cast<char*>(std::malloc(length + 1));
+        if (text == nullptr) raise_error("insufficient string space");
+    }
+    return text;
+}
+
+char* copystring(const char* text) {
+    const std::size_t n = std::strlen(text);
+    char* copy = newstring(n);
+    std::memcpy(copy, text, n + 1);
+    return copy;
+}
+
+char* copystring_blank(const char* text) {
+    const std::size_t n = std::strlen(text);
+    char* copy = newstring(n + 1);
+    std::memcpy(copy, text, n);
+    copy[n] = ' ';
+    copy[n + 1] = '\0';
+    return copy;
+}
+
+void release_string(char* text) { std::free(text); }
+
+Node* make_int(int32_t value) {
+    Node* n = newnode(INT);
+    n->first.value = value;
+    return n;
+}
+
+Node* make_string(const char* text) {
+    // The text is copied first: a collection started by newnode cannot
+    // reclaim a block that no node owns yet, and the caller's text is its own.
+    char* copy = copystring(text);
+    Node* n;
+    try {
+        n = newnode(STR);
+    } catch (...) {
+        release_string(copy);
+        throw;
+    }
+    n->second.text = copy;
+    return n;
+}
+
+Node* cons(Node* first, Node* rest) {
+    Protected a(first), b(rest);
+    Node* cell = newnode(LIST);
+    cell->first.node = a.get();
+    cell->second.node = b.get();
+    return cell;
+}
+
+void ChainBuilder::append(Node* element, int32_t head_kind) {
+    Protected e(element);
+    Node* cell = newnode(head_.get() == nullptr ? head_kind : LIST);
+    cell->first.node = e.get();
+    if (head_.get() == nullptr) {
+        head_ = cell;
+    } else {
+        tail_->second.node = cell;
+    }
+    tail_ = cell;
+}
+
+// Binding stack. An entry is a LIST cell whose element is a pair cell
+// (first = symbol, second = saved value). A pair that has not been activated
+// yet carries the kind REL instead of LIST: the collector follows both fields
+// of either kind, and unwinding must leave the symbol of such an entry alone,
+// since its value was never exchanged.
+namespace {
+constexpr int32_t kPendingPair = REL;
+}
+
+void push_binding(Node* symbol, Node* value) {
+    Protected s(symbol), v(value);
+    Node* pair = newnode(kPendingPair);
+    pair->first.node = s.get();
+    pair->second.node = v.get();
+    Protected p(pair);
+    Node* entry = newnode(LIST);
+    entry->first.node = pair;
+    entry->second.node = binding_top;
+    binding_top = entry;
+}
+
+void activate_bindings(Node* mark) {
+    for (Node* e = binding_top; e != mark && e != nullptr; e = e->second.node) {
+        Node* pair = e->first.node;
+        if (pair->kind != kPendingPair) continue;
+        Node* sym = pair->first.node;
+        Node* saved = sym->second.node;
+        sym->second.node = pair->second.node;
+        pair->second.node = saved;
+        pair->kind = LIST;
+    }
+}
+
+void unwind_bindings(Node* mark) {
+    while (binding_top != mark && binding_top != nullptr) {
+        Node* pair = binding_top->first.node;
+        if (pair->kind == LIST) pair->first.node->second.node = pair->second.node;
+        binding_top = binding_top->second.node;
+    }
+}
+
+}  // namespace kx

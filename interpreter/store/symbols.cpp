@@ -1,0 +1,68 @@
+// symbols.cpp - the symbol list `oblist`, interning, and host primitives.
+#include <cstring>
+#include <string>
+
+#include "store/store.h"
+
+namespace kx {
+
+Node* oblist_symbol = nullptr;
+Node* system_symbols = nullptr;
+
+namespace {
+
+Node* new_symbol(const char* name) {
+    Protected sym(newnode(SYM));
+    sym->first.text = copystring(name);
+    return sym.get();
+}
+
+}  // namespace
+
+bool is_system_symbol(const char* name) {
+    for (Node* c = system_symbols; c != nullptr; c = c->second.node) {
+        if (std::strcmp(c->first.node->first.text, name) == 0) return true;
+    }
+    return false;
+}
+
+Node* blank_prefixed(Node* symbol) {
+    std::string name = " ";
+    name += symbol_name(symbol);
+    return xlenter(name.c_str());
+}
+
+}  // namespace kx
+
+using namespace kx;
+
+extern "C" KX_API Node* xlenter(const char* name) {
+    if (std::strcmp(name, "nil") == 0) return nullptr;
+    if (oblist_symbol == nullptr) {
+        Node* sym = new_symbol("oblist");
+        oblist_symbol = sym;  // a root from here on
+        Node* cell = newnode(LIST);
+        cell->first.node = sym;
+        sym->second.node = cell;
+    }
+    for (Node* c = oblist_symbol->second.node; c != nullptr; c = c->second.node) {
+        Node* sym = c->first.node;
+        if (std::strcmp(sym->first.text, name) == 0) return sym;
+    }
+    // The new cell is linked in before its symbol exists, so both stay
+    // reachable from the symbol list while the second allocation runs.
+    Node* cell = newnode(LIST);
+    cell->second.node = oblist_symbol->second.node;
+    oblist_symbol->second.node = cell;
+    Node* sym = new_symbol(name);
+    cell->first.node = sym;
+    return sym;
+}
+
+extern "C" KX_API Node* xlsubr(const char* name, Subr routine) {
+    Protected sym(xlenter(name));
+    Node* subr = newnode(SUBR);
+    subr->first.subr = routine;
+    sym->second.node = subr;
+    return subr;
+}

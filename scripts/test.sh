@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up, builds from scratch and passes every test: the normal build, then
+# the AddressSanitizer + UndefinedBehaviorSanitizer build with the script
+# suite also run under the collector stress mode.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+jobs=$(nproc)
+
+rm -rf build/test build/asan
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ninja -C build/test -j "$jobs"
+ctest --test-dir build/test -LE stress --output-on-failure -j "$jobs"
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON
+ninja -C build/asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+echo "all tests passed"

@@ -1,0 +1,115 @@
+// kx - console host of the kowlix interpreter: load files, read-evaluate-show.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kowlix.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kx [options] [FILE...]\n"
+    "\n"
+    "Loads each FILE in order (every expression evaluated, nothing shown) and\n"
+    "exits with status 1 when loading failed. Without FILE, or with -i, it then\n"
+    "reads expressions from the console, evaluates each and shows its value in\n"
+    "the notation; errors are reported on standard error and the loop goes on.\n"
+    "End of input ends the session.\n"
+    "\n"
+    "options:\n"
+    "  -i          read-evaluate-show loop after loading the files\n"
+    "  -n          quiet console: no prompts, the byte 1 marks each console read\n"
+    "  --display   show values in the display form of `print` instead\n"
+    "  --help      this text\n";
+
+struct Options {
+    bool interactive = false;
+    bool quiet = false;
+    bool display = false;
+    std::vector<std::string> files;
+};
+
+bool parse(int argc, char** argv, Options& opt) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (std::strcmp(a, "-i") == 0) {
+            opt.interactive = true;
+        } else if (std::strcmp(a, "-n") == 0) {
+            opt.quiet = true;
+        } else if (std::strcmp(a, "--display") == 0) {
+            opt.display = true;
+        } else if (a[0] == '-' && a[1] != '\0') {
+            std::fprintf(stderr, "kx: unknown option %s\n%s", a, kUsage);
+            return false;
+        } else {
+            opt.files.emplace_back(a);
+        }
+    }
+    if (opt.files.empty()) opt.interactive = true;
+    return true;
+}
+
+// The form that shows a value: (pp (quote v)), or (print (quote v)) in the
+// display form. It is built once and kept alive as the value of a symbol that
+// no program text can name (the reader never makes names with blanks); each
+// result is put into its quote cell, so showing allocates nothing up front.
+struct Shower {
+    Node* form = nullptr;
+    Node* slot = nullptr;  // the cell whose element is the value shown
+    bool newline = false;
+};
+
+bool has_value(const char* name) {
+    Node* sym = xlenter(name);
+    return sym != nullptr && sym->second.node != nullptr;
+}
+
+Shower make_shower(bool display) {
+    Shower s;
+    const bool notation = !display && has_value("pp");
+    Node* root = xlenter("  kx shown");
+    Node* quoted = l2sexp(xlenter("quote"), nullptr);
+    root->second.node = quoted;
+    s.form = l2sexp(xlenter(notation ? "pp" : "print"), quoted);
+    root->second.node = s.form;
+    s.slot = quoted->second.node;
+    s.newline = !notation;
+    return s;
+}
+
+int repl(const Shower& shower) {
+    for (;;) {
+        Node* expr = libkxevalstr("(read)");  // ends the process at end of input
+        if (expr == KX_NONE) continue;
+        Node* value = libkxeval(expr);
+        if (value == KX_NONE) continue;
+        shower.slot->first.node = value;
+        libkxeval(shower.form);
+        shower.slot->first.node = nullptr;
+        if (shower.newline) std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parse(argc, argv, opt)) return 2;
+    std::vector<char*> vector;
+    std::string program = "kx", quiet = "-n";
+    if (opt.quiet) {
+        vector.push_back(program.data());
+        vector.push_back(quiet.data());
+    }
+    for (std::string& f : opt.files) vector.push_back(f.data());
+    const int loaded = libkxinit(static_cast<int>(vector.size()), vector.data());
+    std::fflush(stdout);
+    if (!loaded && !opt.interactive) return 1;
+    if (!opt.interactive) return 0;
+    return repl(make_shower(opt.display));
+}
