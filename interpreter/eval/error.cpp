@@ -79,6 +79,9 @@ void raise_error_with_form(const char* message, Node* form) {
 // unwinding, and for the larger frames of instrumented builds.
 namespace {
 thread_local const char* stack_limit = nullptr;
+// While the report of an error is written, the reserve below the limit may
+// be used; the hard limit keeps a last margin for unwinding.
+thread_local const char* hard_stack_limit = nullptr;
 }
 
 void note_stack_base() {
@@ -90,13 +93,15 @@ void note_stack_base() {
         std::size_t margin = 256 * 1024 + size / 8;
         if (margin > size / 2) margin = size / 2;
         stack_limit = static_cast<const char*>(low) + margin;
+        hard_stack_limit = static_cast<const char*>(low) + margin / 4;
     }
     pthread_attr_destroy(&attr);
 }
 
 void check_stack() {
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    if (stack_limit != nullptr && here < stack_limit) raise_error("evaluation too deep");
+    const char* limit = reporting ? hard_stack_limit : stack_limit;
+    if (limit != nullptr && here < limit) raise_error("evaluation too deep");
 }
 
 void poll_interrupt() {

@@ -146,6 +146,9 @@ Node* apply_call(Node* form) {
                 raise_error("bad function");
         }
     }
+    // Seen on the way out as well, so that an interrupt arriving during a
+    // primitive's work stops the evaluation it arrived in.
+    poll_interrupt();
     es.depth -= 1;
     return result;
 }

@@ -45,8 +45,9 @@ std::string eval_shape(const char* text) {
 
 // Keeps a value alive between evaluations as the value of a symbol.
 Node* bind(const char* name, const char* text) {
+    Node* sym = xlenter(name);  // interned first: it allocates
     Node* v = libkxevalstr(text);
-    kx::set_symbol_value(xlenter(name), v);
+    kx::set_symbol_value(sym, v);
     return v;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "interp_env.h"
 #include "io/notation.h"
 #include "io/printer.h"
 #include "kowlix.h"
@@ -22,13 +23,7 @@ using kx::cdr;
 
 class Notation : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (!started) {
-            libkxinit(0, nullptr);
-            started = true;
-        }
-    }
+    static void SetUpTestSuite() { kxtest::ensure_started(); }
 };
 
 // Turns marked lists of a quoted tree into collections, in place: (_S ...) a
@@ -241,6 +236,28 @@ TEST_F(Notation, HostBufferIsNeverOverrun) {
     EXPECT_EQ(sexp2vel(buffer.data(), long_string), 0);
     EXPECT_EQ(std::strlen(buffer.data()), kx::kNotationBufferSize - 1);
     for (std::size_t i = kx::kNotationBufferSize; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 'Z');
+}
+
+TEST_F(Notation, DeepNestingEndsInAnErrorNotACrash) {
+    // Far deeper than the machine stack allows for a recursive walk. Built
+    // without the stress collector and in large segments, so that building
+    // does not collect once per level or per small segment.
+    const int32_t saved_period = kx::gc_stress_period;
+    const int32_t saved_allocate = kx::store_counters.allocate;
+    kx::gc_stress_period = 0;
+    kx::store_counters.allocate = 100000;
+    kx::Protected deep(nullptr);
+    for (int i = 0; i < 400000; ++i) deep = kx::cons(deep.get(), nullptr);
+    kx::gc_stress_period = saved_period;
+    kx::store_counters.allocate = saved_allocate;
+    std::vector<char> buffer(kx::kNotationBufferSize + 16, 'Z');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sexp2vel(buffer.data(), deep.get()), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("\nerror: evaluation too deep\n"), std::string::npos) << errors.substr(0, 200);
+    EXPECT_EQ(std::string(buffer.data(), 6), "< < < ");
+    EXPECT_EQ(std::strlen(buffer.data()), kx::kNotationBufferSize - 1);
+    EXPECT_EQ(buffer[kx::kNotationBufferSize], 'Z');
 }
 
 // Restores a node's kind on every exit path.

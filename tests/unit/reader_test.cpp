@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -311,11 +312,35 @@ TEST_F(ReaderTest, StreamReadsPushBackTheEndingCharacter) {
     }
 }
 
+// Runs body on a thread with a small stack, so that the stack guard trips
+// after a few thousand levels (the collector stress mode marks every level
+// at every allocation).
+template <class Body>
+void on_small_stack(Body body) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1024 * 1024);
+    pthread_t thread;
+    auto run = [](void* context) -> void* {
+        (*static_cast<Body*>(context))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 TEST_F(ReaderTest, DeepNestingRaisesInsteadOfOverflowing) {
-    note_stack_base();
-    const std::string deep(2000000, '(');
-    Outcome got = read_outcome(deep);
-    EXPECT_EQ(got.error, "evaluation too deep");
+    for (const char* unit : {"(", "'"}) {
+        std::string deep;
+        for (int i = 0; i < 1000000; ++i) deep += unit;
+        Outcome got;
+        on_small_stack([&deep, &got] {
+            note_stack_base();
+            got = read_outcome(deep);
+        });
+        EXPECT_EQ(got.error, "evaluation too deep") << unit;
+    }
 }
 
 int count_open_descriptors() {

@@ -1,0 +1,104 @@
+// eval_test.cpp - application, the error path's resets, and interruption.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "eval/error.h"
+#include "eval/eval.h"
+#include "interp_env.h"
+#include "store/store.h"
+
+using namespace kx;
+
+namespace {
+
+class EvalTest : public ::testing::Test {
+protected:
+    void SetUp() override { kxtest::ensure_started(); }
+};
+
+// A FUN whose formals are plain (not renamed) symbols, so that their values
+// can be looked at from outside after a call.
+Node* make_fun(Node* formals, Node* body) {
+    Protected f(formals), b(body);
+    Protected fun(newnode(FUN));
+    fun->first.node = f.get();
+    fun->second.node = cons(b.get(), nullptr);
+    return fun.get();
+}
+
+TEST_F(EvalTest, FormalKeepsItsValueWhenBindingFails) {
+    Node* a = xlenter("mend-a");
+    Node* b = xlenter("mend-b");
+    set_symbol_value(a, make_int(100));
+    set_symbol_value(b, make_int(200));
+    Node* fun = make_fun(l2sexp(a, b), a);
+    set_symbol_value(xlenter("mend-f"), fun);
+    // An error in a later argument, and a count mismatch.
+    EXPECT_EQ(libkxevalstr("(mend-f 5 (div 1 0))"), KX_NONE);
+    EXPECT_EQ(symbol_value(a)->first.value, 100);
+    EXPECT_EQ(libkxevalstr("(mend-f 5)"), KX_NONE);
+    EXPECT_EQ(symbol_value(a)->first.value, 100);
+    EXPECT_EQ(libkxevalstr("(mend-f 5 6 7)"), KX_NONE);
+    EXPECT_EQ(symbol_value(a)->first.value, 100);
+    EXPECT_EQ(symbol_value(b)->first.value, 200);
+    // An error inside the body restores both.
+    Node* failing = make_fun(l2sexp(a, b), l3sexp(xlenter("div"), a, intsexp(0)));
+    set_symbol_value(xlenter("mend-g"), failing);
+    EXPECT_EQ(libkxevalstr("(mend-g 1 2)"), KX_NONE);
+    EXPECT_EQ(symbol_value(a)->first.value, 100);
+    EXPECT_EQ(symbol_value(b)->first.value, 200);
+    Node* ok = libkxevalstr("(mend-f 7 8)");
+    ASSERT_NE(ok, KX_NONE);
+    EXPECT_EQ(ok->first.value, 7);
+    EXPECT_EQ(symbol_value(a)->first.value, 100);
+}
+
+TEST_F(EvalTest, EveryEntryPointStartsWithAnEmptyParameterStack) {
+    Node* n = xlenter("mend-n");
+    Node* fun = make_fun(l1sexp(n), l3sexp(xlenter("div"), n, intsexp(0)));
+    set_symbol_value(xlenter("mend-h"), fun);
+    EXPECT_EQ(libkxevalstr("(mend-h 7)"), KX_NONE);  // abandons a frame
+    EXPECT_EQ(libkxevalstr("(add 1 1)")->first.value, 2);
+    EXPECT_EQ(param_stack(), nullptr);
+    EXPECT_EQ(binding_top, nullptr);
+    EXPECT_EQ(eval_state.depth, -1);
+}
+
+TEST_F(EvalTest, ParameterFrameIsPoppedAfterACall) {
+    Node* x = xlenter("mend-x");
+    // The body looks at the parameter stack while the call runs.
+    static int32_t seen_kind = 0;
+    xlsubr("peek-params", [](Node*) -> Node* {
+        seen_kind = car(param_stack())->kind;
+        return nullptr;
+    });
+    set_symbol_value(xlenter("mend-p"), make_fun(l1sexp(x), l1sexp(xlenter("peek-params"))));
+    ASSERT_NE(libkxevalstr("(mend-p 1)"), KX_NONE);
+    EXPECT_EQ(seen_kind, PARAM_RECORD);
+}
+
+TEST_F(EvalTest, InterruptAbandonsTheEvaluation) {
+    // The handler only raises the flag; the next application sees it.
+    xlsubr("send-interrupt", [](Node*) -> Node* {
+        std::raise(SIGINT);
+        return nullptr;
+    });
+    EXPECT_EQ(libkxevalstr("(add (send-interrupt) 1)"), KX_NONE);
+    EXPECT_EQ(interrupt_pending, 0);
+    Node* v = libkxevalstr("(add 2 3)");
+    ASSERT_NE(v, KX_NONE);
+    EXPECT_EQ(v->first.value, 5);
+}
+
+TEST_F(EvalTest, BacktraceKeepsTheOutermostHundredCalls) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(libkxevalstr("(div 1 0)"), KX_NONE);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nerror: division by zero\n0 - (div 1 0)\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(libkxevalstr("nosuchsymbol-at-top"), nullptr);
+    EXPECT_EQ(libkxevalstr("(quote)"), KX_NONE);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nerror: too few arguments\n0 - (quote)\n");
+}
+
+}  // namespace
