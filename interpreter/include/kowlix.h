@@ -95,7 +95,10 @@ KX_API Node *strsexp(const char *text);
 KX_API Node *fpsexp(FILE *stream);
 KX_API Node *getele(int n, Node *list);
 
-/* The notation of a value, written into a caller's buffer. */
+/* The notation of a value, written into a caller's buffer, then a newline;
+   always 0. The buffer must hold 10000 bytes: a longer text is cut there and
+   stays zero-terminated. Called while no evaluation runs, an error (reported
+   on standard error) ends the call, leaving the text written before it. */
 KX_API int sexp2vel(char *buffer, Node *node);
 
 #ifdef __cplusplus

@@ -82,6 +82,7 @@ void abandon_loads() {
     for (FILE*& entry : l.load_stack) entry = nullptr;
     l.current_file = nullptr;
     l.load_depth = 0;
+    ++l.abandons;
 }
 
 void reset_console_input(bool discard) {
@@ -120,10 +121,13 @@ Node* prim_load(Node* args) {
     skip_header_line(file);
     reader_state.char_source = load_source();
 
+    const unsigned abandons = l.abandons;
     for (;;) {
         Protected expr(read_expr(file));
         if (expr.get() == reader_state.eof_marker) break;
         evaluate(expr);
+        // The file is closed already and the depth reset: nothing to undo.
+        if (l.abandons != abandons) return name.get();
     }
 
     // fclose releases the stream even when it fails, so it leaves the

@@ -21,6 +21,9 @@ struct LoaderState {
     // abandoned by an error can be closed.
     FILE* open_files[kMaxLoads] = {};
     int open_count = 0;
+    // Bumped by abandon_loads: a load that sees it change while one of its
+    // expressions ran (an error caught by a nested entry point) stops at once.
+    unsigned abandons = 0;
 };
 extern LoaderState loader_state;
 

@@ -194,12 +194,14 @@ Node* name_item(const TypeRecord* type) {
     return item.get();
 }
 
-// A symbol outside the symbol list, named like the label, valued by a LABEL node.
+// A symbol outside the symbol list, named like the label, valued by a LABEL
+// node. The node holds the label text of the field itself: LABEL nodes own no
+// text, and with the field's own text the item also selects for deffield.
 Node* label_item(const char* label) {
     Protected item(newnode(SYM));
     item->first.text = copystring(label);
     Node* label_node = newnode(LABEL);
-    label_node->first.text = copystring(label);
+    label_node->first.text = const_cast<char*>(label);
     item->second.node = label_node;
     return item.get();
 }

@@ -1,6 +1,7 @@
 // type_table.cpp - the type list, its built-in records and the number table.
 #include "types/type_table.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,10 +29,21 @@ struct TypeTableState {
 
 TypeTableState types;
 
+// Every record and entry block is chained from here. They are never released,
+// and some stop being referenced (the old entries of a redefined type, the
+// operands resolved for a definition that then failed); the chain keeps them
+// accounted for.
+struct alignas(std::max_align_t) BlockHeader {
+    BlockHeader* next;
+};
+BlockHeader* all_blocks = nullptr;
+
 void* heap_block(std::size_t size) {
-    void* block = std::calloc(1, size);
-    if (block == nullptr) raise_error("out of heap space");
-    return block;
+    auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + size));
+    if (header == nullptr) raise_error("out of heap space");
+    header->next = all_blocks;
+    all_blocks = header;
+    return header + 1;
 }
 
 }  // namespace

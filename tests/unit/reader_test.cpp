@@ -370,6 +370,32 @@ TEST_F(ReaderTest, AbandonedLoadsCloseTheirFiles) {
     std::remove(outer.c_str());
 }
 
+// A host primitive whose own evaluation fails: the error it swallows still
+// abandons the load that called it, which must then stop reading its file.
+TEST_F(ReaderTest, LoadStopsWhenANestedEntryAbandonsIt) {
+    xlsubr("nested-failure", [](Node*) -> Node* {
+        libkxevalstr(")");
+        return nullptr;
+    });
+    const std::string file = testing::TempDir() + "kx_reader_nested.src";
+    std::ofstream(file) << "(nested-failure)\n(princ \"not reached\")\n";
+    const int before = count_open_descriptors();
+    const std::string call = "(load \"" + file + "\")";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Node* result = libkxevalstr(call.c_str());
+    std::string report = testing::internal::GetCapturedStderr();
+    std::string shown = testing::internal::GetCapturedStdout();
+    ASSERT_NE(result, KX_NONE);
+    EXPECT_EQ(result->kind, STR);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(report.rfind("\nerror: extra right paren\n", 0), 0u) << report;
+    EXPECT_EQ(loader_state.load_depth, 0);
+    EXPECT_EQ(reader_state.char_source.next, console_source().next);
+    EXPECT_EQ(count_open_descriptors(), before);
+    std::remove(file.c_str());
+}
+
 // Console input runs in a child process with standard input and output
 // redirected to files: the reader ends the process at the end of input.
 struct ConsoleCase {

@@ -1,0 +1,130 @@
+// equality_test.cpp - node_equal internals: order-insensitive matching, the
+// match marks it writes into chains and puts back, and that it allocates nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "builtins/equality.h"
+#include "interp_env.h"
+#include "kowlix.h"
+#include "store/store.h"
+
+namespace {
+
+class Equality : public ::testing::Test {
+protected:
+    void SetUp() override { kxtest::ensure_started(); }
+};
+
+// Keeps a value alive between evaluations as the value of a symbol.
+Node* bind(const char* name, const char* text) {
+    Node* v = libkxevalstr(text);
+    EXPECT_NE(v, KX_NONE) << text;
+    kx::set_symbol_value(xlenter(name), v);
+    return v;
+}
+
+// True when every chain inside v has its proper cell kinds: the head of a
+// SET, REL or FF chain keeps its kind and every later cell is LIST.
+bool kinds_intact(const Node* v) {
+    if (v == nullptr) return true;
+    switch (v->kind) {
+    case LIST: case SET: case REL: case FF:
+        for (const Node* c = v; c != nullptr; c = c->second.node) {
+            if (c != v && c->kind != LIST) return false;
+            if (!kinds_intact(c->first.node)) return false;
+        }
+        return true;
+    default:
+        return v->kind == INT || v->kind == STR || v->kind == SYM || v->kind >= TAGGED_FIRST;
+    }
+}
+
+struct Case {
+    const char* a;
+    const char* b;
+    int equal;
+};
+
+const Case kCases[] = {
+    {"(makeset 1 2 3)", "(makeset 3 1 2)", 1},
+    {"(makeset 1 2 3)", "(makeset 1 2)", 0},
+    {"(makeset 1 2)", "(makeset 1 2 3)", 0},
+    {"(makeset 1 2)", "(makeset 1 3)", 0},
+    {"(makeset (makeset 1 2) (makeset 3))", "(makeset (makeset 3) (makeset 2 1))", 1},
+    {"(makeset (makeset 1 2) (makeset 3))", "(makeset (makeset 3) (makeset 2 4))", 0},
+    {"(makeset (makeset (makeset 1) 2) 3)", "(makeset 3 (makeset 2 (makeset 1)))", 1},
+    {"(makeff (1 2) (3 4))", "(makeff (3 4) (1 2))", 1},
+    {"(makeff (1 2) (3 4))", "(makeff (3 4) (1 5))", 0},
+    {"(makerel (1 2) (1 3))", "(makerel (1 3) (1 2))", 1},
+    {"(makerel ((makeset 1 2) 3))", "(makerel ((makeset 2 1) 3))", 1},
+    {"(list (makeset 1 2) (makeset 3 4))", "(list (makeset 2 1) (makeset 4 3))", 1},
+    {"(list (makeset 1 2) (makeset 3 4))", "(list (makeset 4 3) (makeset 2 1))", 0},
+    {"(makeset 1 2)", "(list 1 2)", 0},
+    {"(makeset (list 1 2))", "(makerel (1 2))", 0},
+};
+
+TEST_F(Equality, OrderInsensitiveMatchingPutsEveryKindBack) {
+    for (const Case& c : kCases) {
+        Node* a = bind("eq test a", c.a);
+        Node* b = bind("eq test b", c.b);
+        EXPECT_EQ(kx::node_equal(a, b), c.equal) << c.a << " vs " << c.b;
+        EXPECT_TRUE(kinds_intact(a) && kinds_intact(b)) << c.a << " vs " << c.b;
+        EXPECT_EQ(kx::node_equal(b, a), c.equal) << c.b << " vs " << c.a;
+        EXPECT_TRUE(kinds_intact(a) && kinds_intact(b)) << c.b << " vs " << c.a;
+        EXPECT_EQ(kx::node_equal(b, b), 1);
+    }
+}
+
+TEST_F(Equality, AllocatesNothing) {
+    Node* a = bind("eq test a", "(set (makeset x (add x 1)) (from x (inseg 60)))");
+    Node* b = bind("eq test b", "(set (makeset (add x 1) x) (from x (reverse (seq y (from y (inseg 60))))))");
+    const int32_t free_before = kx::store_counters.free_nodes;
+    const int32_t collections_before = kx::store_counters.collections;
+    EXPECT_EQ(kx::node_equal(a, b), 1);
+    EXPECT_EQ(kx::node_equal(a, nullptr), 0);
+    EXPECT_EQ(kx::store_counters.free_nodes, free_before);
+    EXPECT_EQ(kx::store_counters.collections, collections_before);
+    EXPECT_TRUE(kinds_intact(b));
+}
+
+// A set nested depth levels deep around the integer leaf, built directly.
+Node* nested_set(const char* name, int depth, int leaf) {
+    Node* sym = xlenter(name);
+    kx::set_symbol_value(sym, kx::make_int(leaf));
+    for (int i = 0; i < depth; ++i) {
+        Node* cell = kx::newnode(SET);
+        cell->first.node = kx::symbol_value(sym);
+        kx::set_symbol_value(sym, cell);
+    }
+    return kx::symbol_value(sym);
+}
+
+bool nested_kinds_intact(const Node* v) {
+    for (; v != nullptr && v->kind != INT; v = v->first.node)
+        if (v->kind != SET || v->second.node != nullptr) return false;
+    return v != nullptr;
+}
+
+TEST_F(Equality, MarksPutBackWhenTheStackRunsOut) {
+    // Deep enough for the stack guard to stop the comparison part way down,
+    // with marks written on every level above that point.
+    const int32_t stress = kx::gc_stress_period;
+    const int32_t allocate = kx::store_counters.allocate;
+    kx::gc_stress_period = 0;
+    kx::store_counters.allocate = 100000;
+    Node* a = nested_set("eqdeepa", 200000, 1);
+    Node* b = nested_set("eqdeepb", 200000, 1);
+    kx::gc_stress_period = stress;
+    kx::store_counters.allocate = allocate;
+
+    EXPECT_EQ(libkxevalstr("(equal eqdeepa eqdeepb)"), KX_NONE);
+    EXPECT_TRUE(nested_kinds_intact(a));
+    EXPECT_TRUE(nested_kinds_intact(b));
+    EXPECT_EQ(libkxevalstr("(equal (makeset (makeset 1 2)) (makeset (makeset 2 1)))"), kx::sym_true);
+
+    kx::set_symbol_value(xlenter("eqdeepa"), nullptr);
+    kx::set_symbol_value(xlenter("eqdeepb"), nullptr);
+}
+
+}  // namespace
