@@ -20,23 +20,16 @@ namespace {
 
 constexpr int32_t kMatchMark = PARAM_RECORD;
 
-// One unordered match in progress: the chain carrying the marks and its head
-// kind. Frames link into a stack so that a chain already being marked by an
-// enclosing match is never marked a second time.
+// One unordered match in progress: the chain carrying the marks and its
+// head kind, put back by restore() or, on an error, by the destructor.
 struct MatchFrame {
     Node* chain;
     int32_t head_kind;
-    MatchFrame* outer;
     bool restored = false;
 
-    static MatchFrame* innermost;
-
-    explicit MatchFrame(Node* b) : chain(b), head_kind(b->kind), outer(innermost) {
-        innermost = this;
-    }
+    explicit MatchFrame(Node* b) : chain(b), head_kind(b->kind) {}
     ~MatchFrame() {
         if (!restored) restore();
-        innermost = outer;
     }
     MatchFrame(const MatchFrame&) = delete;
     MatchFrame& operator=(const MatchFrame&) = delete;
@@ -52,24 +45,12 @@ struct MatchFrame {
         restored = true;
         return all_marked;
     }
-
-    static bool in_use(Node* b) {
-        for (MatchFrame* f = innermost; f != nullptr; f = f->outer)
-            if (f->chain == b) return true;
-        return false;
-    }
 };
-
-MatchFrame* MatchFrame::innermost = nullptr;
 
 int equal_rec(Node* a, Node* b);
 
 // Multiset matching of chain a against chain b (both non-empty, same kind).
 int match_unordered(Node* a, Node* b) {
-    // b is being marked by an enclosing match only when it lies strictly
-    // inside the value it is compared with there; then a is a strict part of
-    // b and the two cannot be equal. Marking b again would lose those marks.
-    if (MatchFrame::in_use(b)) return 0;
     MatchFrame frame(b);
     for (Node* x = a; x != nullptr; x = x->second.node) {
         Node* element = x->first.node;

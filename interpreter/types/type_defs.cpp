@@ -83,14 +83,14 @@ FieldEntry* read_fields(TypeParse& parse, Node** rest) {
         tail = &(*tail)->next;
     }
     // Every label selects its field from now on, whatever it meant before.
-    for (FieldEntry* f = head; f != nullptr; f = f->next) {
-        Protected label_node(newnode(LABEL));
-        label_node->first.text = const_cast<char*>(f->label);
-        set_symbol_value(xlenter(f->label), label_node.get());
-    }
+    FieldEntry* entry = head;
     for (const auto& field : fields) {
-        Node* interned = xlenter(symbol_name(field.first));
-        if (interned != field.first) set_symbol_value(field.first, symbol_value(interned));
+        Protected label_node(newnode(LABEL));
+        label_node->first.text = const_cast<char*>(entry->label);
+        Node* interned = xlenter(entry->label);  // exists: its text is the label's
+        set_symbol_value(interned, label_node.get());
+        if (field.first != interned) set_symbol_value(field.first, label_node.get());
+        entry = entry->next;
     }
     return head;
 }

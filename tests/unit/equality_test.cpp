@@ -127,4 +127,41 @@ TEST_F(Equality, MarksPutBackWhenTheStackRunsOut) {
     kx::set_symbol_value(xlenter("eqdeepb"), nullptr);
 }
 
+// A renaming walk over program text nested deeper than the stack allows
+// stops with an error; the variable keeps its earlier value.
+class Renaming : public ::testing::Test {
+protected:
+    void SetUp() override { kxtest::ensure_started(); }
+};
+
+TEST_F(Renaming, DeepProgramTextStopsTheWalk) {
+    const int32_t stress = kx::gc_stress_period;
+    const int32_t allocate = kx::store_counters.allocate;
+    kx::gc_stress_period = 0;
+    kx::store_counters.allocate = 100000;
+    Node* holder = xlenter("eqdeepform");
+    Node* list_sym = xlenter("list");
+    kx::set_symbol_value(holder, xlenter("x"));
+    for (int i = 0; i < 300000; ++i)
+        kx::set_symbol_value(holder, kx::cons(list_sym, kx::cons(kx::symbol_value(holder), nullptr)));
+    {
+        // (let ((x 1)) deep), each piece protected while the next is made
+        kx::Protected body(kx::cons(kx::symbol_value(holder), nullptr));
+        kx::Protected one(kx::make_int(1));
+        kx::Protected binding(kx::cons(xlenter("x"), kx::cons(one.get(), nullptr)));
+        kx::Protected bindings(kx::cons(binding.get(), nullptr));
+        kx::Protected rest(kx::cons(bindings.get(), body.get()));
+        kx::set_symbol_value(holder, kx::cons(xlenter("let"), rest.get()));
+    }
+    kx::gc_stress_period = stress;
+    kx::store_counters.allocate = allocate;
+
+    ASSERT_NE(libkxevalstr("(def x 7)"), KX_NONE);
+    EXPECT_EQ(libkxeval(kx::symbol_value(holder)), KX_NONE);
+    Node* x = libkxevalstr("x");
+    ASSERT_TRUE(x != nullptr && x != KX_NONE && x->kind == INT);
+    EXPECT_EQ(x->first.value, 7);
+    kx::set_symbol_value(holder, nullptr);
+}
+
 }  // namespace
