@@ -45,7 +45,11 @@ void write_backtrace() {
 
 }  // namespace
 
-void raise_error(const char* message) {
+namespace {
+
+// Writes the message, resets the dynamic state, then the lines of the report
+// (the offending form first, when there is one) and unwinds.
+[[noreturn]] void report_and_unwind(const char* message, Node* form, bool with_form) {
     // Output already written by the program comes before the report.
     std::fflush(stdout);
     std::fprintf(stderr, "\nerror: %s\n", message);
@@ -53,27 +57,22 @@ void raise_error(const char* message) {
     reporting = true;
     reset_dynamic_state();
     try {
+        if (with_form) {
+            std::fputs("0 - ", stderr);
+            print_node(form, 1, stderr);
+            std::fputc('\n', stderr);
+        }
         write_backtrace();
     } catch (const RaisedError&) {
     }
     finish();
 }
 
-void raise_error_with_form(const char* message, Node* form) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "\nerror: %s\n", message);
-    if (reporting) finish();
-    reporting = true;
-    reset_dynamic_state();
-    try {
-        std::fputs("0 - ", stderr);
-        print_node(form, 1, stderr);
-        std::fputc('\n', stderr);
-        write_backtrace();
-    } catch (const RaisedError&) {
-    }
-    finish();
-}
+}  // namespace
+
+void raise_error(const char* message) { report_and_unwind(message, nullptr, false); }
+
+void raise_error_with_form(const char* message, Node* form) { report_and_unwind(message, form, true); }
 
 // Stack guard. The limit leaves room below it for the error report and the
 // unwinding, and for the larger frames of instrumented builds.
