@@ -77,10 +77,12 @@ void raise_error_with_form(const char* message, Node* form) { report_and_unwind(
 // Stack guard. The limit leaves room below it for the error report and the
 // unwinding, and for the larger frames of instrumented builds.
 namespace {
-thread_local const char* stack_limit = nullptr;
+const char* stack_limit = nullptr;
+// One interpreter, driven by one thread at a time: the limits belong to the
+// thread of the outermost entry point.
 // While the report of an error is written, the reserve below the limit may
 // be used; the hard limit keeps a last margin for unwinding.
-thread_local const char* hard_stack_limit = nullptr;
+const char* hard_stack_limit = nullptr;
 }
 
 void note_stack_base() {

@@ -23,6 +23,8 @@ struct Segment {
 };
 
 Segment* last_segment = nullptr;
+// Segments of an earlier start-up: out of the store's reach, never released.
+Segment* retired_segments = nullptr;
 Node* free_list = nullptr;
 int32_t stress_countdown = 0;
 
@@ -36,8 +38,14 @@ void for_each_segment(void (*visit)(Node* cells, int32_t count, void* ctx), void
 Node*& free_list_head() { return free_list; }
 
 void store_reset() {
-    // Segments are never returned to the heap; a second start-up keeps them
-    // out of reach but leaves their memory alone (the store starts empty).
+    // Segments are never returned to the heap; a second start-up puts them
+    // aside and starts with an empty store.
+    if (last_segment != nullptr) {
+        Segment* oldest = last_segment;
+        while (oldest->previous != nullptr) oldest = oldest->previous;
+        oldest->previous = retired_segments;
+        retired_segments = last_segment;
+    }
     last_segment = nullptr;
     free_list = nullptr;
     store_counters = StoreCounters{};

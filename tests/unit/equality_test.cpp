@@ -17,10 +17,12 @@ protected:
 };
 
 // Keeps a value alive between evaluations as the value of a symbol.
+// The symbol is entered first: entering it may collect.
 Node* bind(const char* name, const char* text) {
+    Node* sym = xlenter(name);
     Node* v = libkxevalstr(text);
     EXPECT_NE(v, KX_NONE) << text;
-    kx::set_symbol_value(xlenter(name), v);
+    kx::set_symbol_value(sym, v);
     return v;
 }
 
