@@ -8,13 +8,23 @@
 namespace kx {
 namespace {
 
+// Keeps a node made for the host alive (see host_nursery).
+Node* keep_for_host(Node* node) {
+    Protected kept(node);
+    Node* cell = newnode(LIST);
+    cell->first.node = kept.get();
+    cell->second.node = host_nursery;
+    host_nursery = cell;
+    return kept.get();
+}
+
 // A constructor called by a host outside any evaluation has no recovery
 // point: its failure is reported and answered with KX_NONE instead.
 template <class Body>
 Node* construct(Body body) {
-    if (evaluation_active()) return body();
+    if (evaluation_active()) return keep_for_host(body());
     try {
-        return body();
+        return keep_for_host(body());
     } catch (const RaisedError&) {
         return KX_NONE;
     }

@@ -55,6 +55,7 @@ EntryScope::~EntryScope() {
         eval_state.depth = saved_depth_;
     } else {
         protect_top = nullptr;
+        host_nursery = nullptr;
     }
 }
 

@@ -128,9 +128,14 @@ Node* apply_call(Node* form) {
         result = undefined_function_prompt(f, args);
     } else {
         switch (fn->kind) {
-            case SUBR:
+            case SUBR: {
+                // Nodes a host primitive made through the construction
+                // exports live exactly as long as the primitive runs.
+                Node* nursery_mark = host_nursery;
                 result = fn->first.subr(args);
+                host_nursery = nursery_mark;
                 break;
+            }
             case FUN:
                 result = apply_fun(fn.get(), args);
                 break;

@@ -83,7 +83,11 @@ KX_API int arg_number(Node *args);
 KX_API Node *arg_n(int n, Node *args, int kind);
 KX_API Node *arg_n_opt(int n, Node *args, int kind);
 
-/* Construction and access. */
+/* Construction and access. A node made by these constructors stays alive
+   (whatever collections run) until the host primitive that made it returns,
+   or, when made outside any evaluation, until the next evaluation entry point
+   returns; a host that keeps a node longer makes it reachable from a symbol.
+   A failure outside any evaluation is reported and answered with KX_NONE. */
 KX_API Node *conssexp(Node *first, Node *rest);
 KX_API Node *l1sexp(Node *x1);
 KX_API Node *l2sexp(Node *x1, Node *x2);

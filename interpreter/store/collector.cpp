@@ -147,6 +147,7 @@ void collect() {
     // The parameter-record stack is held by one global cell, marked with the
     // protection stack so that it is a root whatever the protection chain holds.
     mark(&param_cell);
+    mark(host_nursery);
     mark(binding_top);
 
     SweepContext sc;

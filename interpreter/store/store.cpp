@@ -11,6 +11,7 @@ namespace kx {
 StoreCounters store_counters;
 Node* protect_top = nullptr;
 Node* binding_top = nullptr;
+Node* host_nursery = nullptr;
 int32_t gc_stress_period = 0;
 
 namespace {
@@ -51,6 +52,7 @@ void store_reset() {
     store_counters = StoreCounters{};
     protect_top = nullptr;
     binding_top = nullptr;
+    host_nursery = nullptr;
     const char* stress = std::getenv("KOWLIX_GC_STRESS");
     gc_stress_period = stress != nullptr ? std::atoi(stress) : 0;
     stress_countdown = gc_stress_period;

@@ -27,6 +27,11 @@ extern Node* system_symbols;
 extern Node* protect_top;
 // Top of the binding stack: a LIST chain of entries (element = pair cell).
 extern Node* binding_top;
+// Nodes made by the construction exports, kept alive for the host: a LIST
+// chain, a root of the collector. Entries made by a host primitive are
+// dropped when the primitive returns; entries made outside any evaluation
+// when the next outermost evaluation entry point returns.
+extern Node* host_nursery;
 
 // Empties the store state kept between start-ups (memory registration).
 void store_reset();

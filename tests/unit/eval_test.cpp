@@ -32,8 +32,10 @@ TEST_F(EvalTest, FormalKeepsItsValueWhenBindingFails) {
     Node* b = xlenter("mend-b");
     set_symbol_value(a, make_int(100));
     set_symbol_value(b, make_int(200));
-    Node* fun = make_fun(l2sexp(a, b), a);
-    set_symbol_value(xlenter("mend-f"), fun);
+    Node* f_sym = xlenter("mend-f");
+    Node* g_sym = xlenter("mend-g");
+    Protected formals(l2sexp(a, b));
+    set_symbol_value(f_sym, make_fun(formals.get(), a));
     // An error in a later argument, and a count mismatch.
     EXPECT_EQ(libkxevalstr("(mend-f 5 (div 1 0))"), KX_NONE);
     EXPECT_EQ(symbol_value(a)->first.value, 100);
@@ -43,8 +45,8 @@ TEST_F(EvalTest, FormalKeepsItsValueWhenBindingFails) {
     EXPECT_EQ(symbol_value(a)->first.value, 100);
     EXPECT_EQ(symbol_value(b)->first.value, 200);
     // An error inside the body restores both.
-    Node* failing = make_fun(l2sexp(a, b), l3sexp(xlenter("div"), a, intsexp(0)));
-    set_symbol_value(xlenter("mend-g"), failing);
+    Protected body(l3sexp(xlenter("div"), a, intsexp(0)));
+    set_symbol_value(g_sym, make_fun(formals.get(), body.get()));
     EXPECT_EQ(libkxevalstr("(mend-g 1 2)"), KX_NONE);
     EXPECT_EQ(symbol_value(a)->first.value, 100);
     EXPECT_EQ(symbol_value(b)->first.value, 200);
@@ -56,8 +58,10 @@ TEST_F(EvalTest, FormalKeepsItsValueWhenBindingFails) {
 
 TEST_F(EvalTest, EveryEntryPointStartsWithAnEmptyParameterStack) {
     Node* n = xlenter("mend-n");
-    Node* fun = make_fun(l1sexp(n), l3sexp(xlenter("div"), n, intsexp(0)));
-    set_symbol_value(xlenter("mend-h"), fun);
+    Node* h_sym = xlenter("mend-h");
+    Protected formals(l1sexp(n));
+    Protected body(l3sexp(xlenter("div"), n, intsexp(0)));
+    set_symbol_value(h_sym, make_fun(formals.get(), body.get()));
     EXPECT_EQ(libkxevalstr("(mend-h 7)"), KX_NONE);  // abandons a frame
     EXPECT_EQ(libkxevalstr("(add 1 1)")->first.value, 2);
     EXPECT_EQ(param_stack(), nullptr);
@@ -73,7 +77,10 @@ TEST_F(EvalTest, ParameterFrameIsPoppedAfterACall) {
         seen_kind = car(param_stack())->kind;
         return nullptr;
     });
-    set_symbol_value(xlenter("mend-p"), make_fun(l1sexp(x), l1sexp(xlenter("peek-params"))));
+    Node* p_sym = xlenter("mend-p");
+    Protected formals(l1sexp(x));
+    Protected body(l1sexp(xlenter("peek-params")));
+    set_symbol_value(p_sym, make_fun(formals.get(), body.get()));
     ASSERT_NE(libkxevalstr("(mend-p 1)"), KX_NONE);
     EXPECT_EQ(seen_kind, PARAM_RECORD);
 }
