@@ -35,7 +35,8 @@ Node* prim_makeff(Node* args) {
         Protected value(eval_arg(&form));
         no_more_args(form);
         if (Node* earlier = pair_with_key(out.head(), key.get())) {
-            raise_error_with_form("invalid argument (duplicated key in mapping)", pair_left(earlier));
+            // A tagged key has no display form of its own: show its plain value.
+            raise_error_with_form("invalid argument (duplicated key in mapping)", untag(pair_left(earlier)));
         }
         out.append(make_pair(key.get(), value.get()));
     }

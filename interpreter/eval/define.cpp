@@ -22,11 +22,17 @@ constexpr std::size_t kNameBuffer = 100;
 
 bool blank_named(Node* sym) { return name_is_blank_prefixed(symbol_name(sym)); }
 
+// A register can be rebound to any value (ff binds its variable unrenamed),
+// so its walks follow chain cells only and stop at anything else.
+bool is_chain_cell(const Node* c) {
+    return c != nullptr && (c->kind == LIST || c->kind == SET || c->kind == REL || c->kind == FF);
+}
+
 // Unlinks the first symbol called name from the register's chain; true when
 // one was there.
 bool unlink_name(Node* reg, const char* name) {
     Node* prev = nullptr;
-    for (Node* c = symbol_value(reg); c != nullptr; prev = c, c = cdr(c)) {
+    for (Node* c = symbol_value(reg); is_chain_cell(c); prev = c, c = cdr(c)) {
         Node* sym = car(c);
         if (sym == nullptr || sym->kind != SYM || std::strcmp(symbol_name(sym), name) != 0)
             continue;
@@ -40,7 +46,7 @@ bool unlink_name(Node* reg, const char* name) {
 }
 
 bool holds_name(Node* reg, const char* name) {
-    for (Node* c = symbol_value(reg); c != nullptr; c = cdr(c)) {
+    for (Node* c = symbol_value(reg); is_chain_cell(c); c = cdr(c)) {
         Node* sym = car(c);
         if (sym != nullptr && sym->kind == SYM && std::strcmp(symbol_name(sym), name) == 0)
             return true;

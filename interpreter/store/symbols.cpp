@@ -50,11 +50,19 @@ extern "C" KX_API Node* xlenter(const char* name) {
         if (std::strcmp(sym->first.text, name) == 0) return sym;
     }
     // The new cell is linked in before its symbol exists, so both stay
-    // reachable from the symbol list while the second allocation runs.
+    // reachable from the symbol list while the second allocation runs. When
+    // the symbol cannot be made, the empty cell is taken out again: every
+    // walk of the list relies on each cell holding a symbol.
     Node* cell = newnode(LIST);
     cell->second.node = oblist_symbol->second.node;
     oblist_symbol->second.node = cell;
-    Node* sym = new_symbol(name);
+    Node* sym;
+    try {
+        sym = new_symbol(name);
+    } catch (...) {
+        oblist_symbol->second.node = cell->second.node;
+        throw;
+    }
     cell->first.node = sym;
     return sym;
 }
@@ -63,6 +71,7 @@ extern "C" KX_API Node* xlsubr(const char* name, Subr routine) {
     Protected sym(xlenter(name));
     Node* subr = newnode(SUBR);
     subr->first.subr = routine;
-    sym->second.node = subr;
+    // "nil" names no symbol: the primitive is made but bound to nothing.
+    if (sym.get() != nullptr) sym->second.node = subr;
     return subr;
 }

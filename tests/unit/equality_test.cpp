@@ -90,6 +90,62 @@ TEST_F(Equality, AllocatesNothing) {
     EXPECT_TRUE(kinds_intact(b));
 }
 
+// A second node of the same kind holding the same two fields.
+Node* twin(Node* n) {
+    Node* copy = kx::newnode(n->kind);
+    copy->first.bits = n->first.bits;
+    copy->second.bits = n->second.bits;
+    return copy;
+}
+
+TEST_F(Equality, PerKindRulesOnDistinctNodesWithTheSameContent) {
+    ASSERT_NE(libkxevalstr("(deftype EqKindT TUP (eqkindl INT))"), KX_NONE);
+    kx::Protected label(libkxevalstr("eqkindl"));
+    kx::Protected type(libkxevalstr("EqKindT"));
+    ASSERT_EQ(label->kind, LABEL);
+    ASSERT_EQ(type->kind, TYPE);
+    kx::Protected label2(twin(label));
+    kx::Protected type2(twin(type));
+    kx::Protected i7(kx::make_int(7)), i7b(kx::make_int(7)), i8(kx::make_int(8));
+    kx::Protected sab(kx::make_string("ab")), sab2(kx::make_string("ab")), sabc(kx::make_string("abc"));
+    kx::Protected out(kx::newnode(FPTR)), out2(kx::newnode(FPTR)), err(kx::newnode(FPTR));
+    out->first.file = stdout;
+    out2->first.file = stdout;
+    err->first.file = stderr;
+    kx::Protected add(kx::symbol_value(xlenter("add")));
+    kx::Protected sub(kx::symbol_value(xlenter("sub")));
+    kx::Protected add2(twin(add));
+    kx::Protected list(kx::cons(i7, nullptr)), list2(kx::cons(i7b, nullptr));
+    kx::Protected tag(kx::newnode(TAGGED_FIRST)), tag2(kx::newnode(TAGGED_FIRST + 1));
+    tag->second.node = list;
+    tag2->second.node = list2;
+
+    struct Row {
+        const char* what;
+        Node* a;
+        Node* b;
+        int eq;
+        int equal;
+    };
+    const Row rows[] = {
+        {"ints", i7, i7b, 1, 1},          {"other int", i7, i8, 0, 0},
+        {"texts", sab, sab2, 1, 1},       {"prefix", sab, sabc, 0, 0},
+        {"int and text", i7, sab, 0, 0},  {"streams", out, out2, 1, 1},
+        {"other stream", out, err, 0, 0}, {"routines", add, add2, 1, 1},
+        {"other routine", add, sub, 0, 0}, {"lists", list, list2, 0, 1},
+        {"labels", label, label2, 0, 0},  {"label itself", label, label, 1, 1},
+        {"types", type, type2, 0, 0},     {"tag and untagged", tag, list, 0, 0},
+        {"other tags", tag, tag2, 0, 0},  {"empty and int", nullptr, i7, 0, 0},
+        {"both empty", nullptr, nullptr, 1, 1},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(kx::node_eq(r.a, r.b), r.eq) << r.what;
+        EXPECT_EQ(kx::node_eq(r.b, r.a), r.eq) << r.what;
+        EXPECT_EQ(kx::node_equal(r.a, r.b), r.equal) << r.what;
+        EXPECT_EQ(kx::node_equal(r.b, r.a), r.equal) << r.what;
+    }
+}
+
 // A set nested depth levels deep around the integer leaf, built directly.
 Node* nested_set(const char* name, int depth, int leaf) {
     Node* sym = xlenter(name);

@@ -3,10 +3,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "interp_env.h"
+#include "io/loader.h"
 #include "kowlix.h"
+#include "store/store.h"
 
 namespace {
 
@@ -56,6 +62,10 @@ TEST_F(InterfaceTest, ResultTextOfKxEval) {
         {"(quote ((1) 2))", "((1 ) 2 )"},
         {"(quote (a () b))", "(a  () b )"},
         {"(div 1 0)", ""},
+        {"(lambda (x) x)", "(( x )  x )"},
+        {"(makeset 1 (sub 0 5))", "(1  -5 )"},
+        {"(makerel (1 2))", "((1  2 ))"},
+        {"(progn (deftype KxAge INT) (list (KxAge 5) 1))", "(5  1 )"},
     };
     for (const auto& c : cases) EXPECT_EQ(eval_text(c.expr), c.text) << c.expr;
 }
@@ -89,9 +99,13 @@ TEST_F(InterfaceTest, StrsexpCopiesItsText) {
 }
 
 TEST_F(InterfaceTest, GeteleStripsTags) {
+    // A value tagged twice, built as the store builds tagged values.
     Node* inner = intsexp(7);
-    Node tagged{1000, 0, {nullptr}, {inner}};
-    Node* list = l1sexp(&tagged);
+    kx::Protected tagged(kx::newnode(1000));
+    tagged->second.node = inner;
+    Node* twice = kx::newnode(1001);
+    twice->second.node = tagged.get();
+    Node* list = l1sexp(twice);
     EXPECT_EQ(getele(1, list), inner);
 }
 
@@ -116,6 +130,140 @@ TEST_F(InterfaceTest, HostPrimitivesUseTheArgumentExports) {
     EXPECT_EQ(arg_number(two), 2);
     EXPECT_EQ(arg_number(nullptr), 0);
     EXPECT_EQ(arg_number(KX_NONE), 0);
+}
+
+// What a host primitive's first call of arg_n / arg_n_opt gave (noted at
+// once: the node is no root once the next allocation runs): -1 for KX_NONE,
+// 0 for the empty collection, else the INT's value.
+struct ArgProbe {
+    int n = 1, kind = 0;
+    bool optional = false, twice = false;
+    int got = 0;
+} probe;
+int ticks = 0;
+
+Node* probe_prim(Node* args) {
+    Node* got = (probe.optional ? arg_n_opt : arg_n)(probe.n, args, probe.kind);
+    probe.got = got == KX_NONE ? -1 : got == nullptr ? 0 : got->first.value;
+    if (probe.twice) (probe.optional ? arg_n_opt : arg_n)(probe.n, args, probe.kind);
+    return nullptr;
+}
+
+TEST_F(InterfaceTest, ArgumentExportsOnEveryEdge) {
+    xlsubr("probe", probe_prim);
+    xlsubr("tick", [](Node*) -> Node* { return intsexp(++ticks); });
+    const struct {
+        const char* call;
+        int n, kind;
+        bool optional;
+        const char* error;  // null: no error
+        int value;          // expected INT, 0 for the empty collection, -1 for KX_NONE
+    } cases[] = {
+        {"(probe 1 2)", 3, 0, false, "invalid number of arguments", 0},
+        {"(probe 1 2)", 3, 0, true, nullptr, -1},
+        {"(probe 1 2)", 0, 0, false, "invalid number of arguments", 0},
+        {"(probe 1 2)", 0, 0, true, nullptr, -1},
+        {"(probe)", 1, 0, true, nullptr, -1},
+        {"(probe 1 (add 40 2))", 2, INT, false, nullptr, 42},
+        {"(probe 1 (add 40 2))", 2, INT, true, nullptr, 42},
+        {"(probe ())", 1, LIST, false, nullptr, 0},
+        {"(probe ())", 1, SET, true, nullptr, 0},
+        {"(probe (makeset 1))", 1, LIST, false, "invalid argument", 0},
+        {"(probe \"x\")", 1, INT, true, "invalid argument", 0},
+        {"(probe (quote a))", 1, STR, false, "invalid argument", 0},
+    };
+    for (const auto& c : cases) {
+        probe = ArgProbe{c.n, c.kind, c.optional, false, 99};
+        testing::internal::CaptureStderr();
+        Node* result = libkxevalstr(c.call);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.error != nullptr) {
+            EXPECT_EQ(result, KX_NONE) << c.call;
+            EXPECT_EQ(err, std::string("\nerror: ") + c.error + "\n0 - " + c.call + "\n") << c.call;
+            continue;
+        }
+        EXPECT_EQ(err, "") << c.call;
+        EXPECT_EQ(probe.got, c.value) << c.call;
+    }
+    // Every call evaluates its argument anew; surplus arguments are never looked at.
+    probe = ArgProbe{1, INT, false, true, 99};
+    ticks = 0;
+    ASSERT_NE(libkxevalstr("(probe (tick) (tick))"), KX_NONE);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(probe.got, 1);
+    // Tags are stripped from the expression before it is evaluated; the
+    // list meaning "no list" has no argument at all.
+    Node* inner = intsexp(9);
+    Node tagged{1000, 0, {nullptr}, {inner}};
+    Node tagged_twice{1001, 0, {nullptr}, {&tagged}};
+    Node* list = l1sexp(&tagged_twice);
+    EXPECT_EQ(arg_n(1, list, INT), inner);
+    EXPECT_EQ(arg_n_opt(1, list, 0), inner);
+    EXPECT_EQ(arg_n_opt(1, KX_NONE, 0), KX_NONE);
+    EXPECT_EQ(getele(1, list), inner);
+}
+
+// Start-up on a vector of options and files, in a child process so that
+// this binary's interpreter is left alone. Each child reports through its
+// exit status: the result of the start-up, then which files were loaded.
+int start_up_in_child(const std::vector<std::string>& args, bool use_kxinit) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> vector;
+        for (const std::string& a : args) vector.push_back(const_cast<char*>(a.c_str()));
+        const int status = use_kxinit ? kxInit(vector[0]) : libkxinit(static_cast<int>(vector.size()), vector.data());
+        auto loaded = [](const char* name) { return libkxevalstr(name) != nullptr; };
+        int code = status | (kx::loader_state.quiet ? 2 : 0) | (loaded("from-prog") ? 4 : 0) |
+                   (loaded("from-a") ? 8 : 0) | (loaded("from-b") ? 16 : 0);
+        std::fflush(stdout);
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(InterfaceTest, StartUpOptionsAndFiles) {
+    char dir_template[] = "/tmp/kxinitXXXXXX";
+    const std::string dir = mkdtemp(dir_template);
+    auto write = [&](const char* name, const char* text) {
+        const std::string path = dir + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs(text, f);
+        std::fclose(f);
+        return path;
+    };
+    const std::string prog = write("prog", "(def from-prog 1)\n");
+    const std::string a = write("a", "(def from-a 1)\n");
+    const std::string b = write("b", "(def from-b 1)\n");
+    const std::string bad = write("bad", "(div 1 0)\n(def from-b 1)\n");
+    const std::string missing = dir + "/missing";
+    const struct {
+        std::vector<std::string> args;
+        bool use_kxinit;
+        int code;
+    } cases[] = {
+        {{a}, false, 1 | 8},
+        {{prog, "-n", a}, false, 1 | 2 | 8},
+        {{prog, "-n"}, false, 1 | 2},
+        {{prog, a}, false, 1 | 4 | 8},
+        {{"-n", a}, false, 0},  // "-n" first is a file name: it fails, a is not loaded
+        {{a, bad, b}, false, 0 | 8},
+        {{a, missing, b}, false, 0 | 8},
+        {{a}, true, 1 | 8},
+        {{bad}, true, 0},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(start_up_in_child(c.args, c.use_kxinit), c.code) << c.args.size() << " " << c.args.back();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+    for (const char* name : {"prog", "a", "b", "bad"}) std::remove((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ TEST_F(Notation, DisplayTextOfTypesLabelsAndPrimitives) {
         "(deftype Forest SET Tree)",
         "(deftype Nothing NIL)",
         "(mactype Mac SET INT)",
+        "(deftype Deep LIST REL STR FF SYM SET INT)",
     };
     for (const char* d : definitions) ASSERT_NE(libkxevalstr(d), KX_NONE) << d;
     const Case cases[] = {
@@ -154,6 +155,7 @@ TEST_F(Notation, DisplayTextOfTypesLabelsAndPrimitives) {
         {"lbl", "<Label>\n"},
         {"Mac", "<Mactype: SET INT>\n"},
         {"(list Yrs (quote (a \"b\")))", "< <Type: INT> < a  b >>\n"},
+        {"Deep", "<Type: LIST REL STR FF SYM SET INT>\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(notation_of_text(c.expression), c.text) << c.expression;
 
@@ -163,6 +165,55 @@ TEST_F(Notation, DisplayTextOfTypesLabelsAndPrimitives) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "<Subr: #%" PRIoPTR ">\n", reinterpret_cast<uintptr_t>(subr));
     EXPECT_EQ(notation_of(subr), expected);
+
+    Node* file = fpsexp(stderr);
+    ASSERT_NE(file, KX_NONE);
+    std::snprintf(expected, sizeof expected, "<File: #%" PRIoPTR ">\n", reinterpret_cast<uintptr_t>(file));
+    EXPECT_EQ(notation_of(file), expected);
+}
+
+// The display form of its argument (tags kept), as a string.
+Node* display_text_prim(Node* args) {
+    Node* value = arg_n(1, args, 0);
+    FILE* out = std::tmpfile();
+    if (out == nullptr) return nullptr;
+    struct Closer {
+        FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{out};
+    kx::print_node(value, 1, out);
+    std::rewind(out);
+    char text[256] = {};
+    std::size_t length = std::fread(text, 1, sizeof text - 1, out);
+    text[length] = '\0';
+    return strsexp(text);
+}
+
+TEST_F(Notation, PrinterIdentifiesNodesAndRefusesTaggedValues) {
+    xlsubr("display_text_under_test", display_text_prim);
+    ASSERT_NE(libkxevalstr("(deftype Cnt INT)"), KX_NONE);
+    Node* shown = libkxevalstr("(display_text_under_test (list (Cnt 4) \"q\"))");
+    ASSERT_NE(shown, KX_NONE);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->second.text, "(4 \"q\")");
+
+    testing::internal::CaptureStderr();
+    Node* result = libkxevalstr("(display_text_under_test (Cnt 4))");
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, KX_NONE);
+    EXPECT_NE(errors.find("\nerror: bad node type\n"), std::string::npos) << errors;
+
+    Node* file = fpsexp(stdout);
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    kx::print_node(file, 1, out);
+    std::rewind(out);
+    char text[64] = {};
+    std::size_t length = std::fread(text, 1, sizeof text - 1, out);
+    std::fclose(out);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "<File: #%" PRIoPTR ">", reinterpret_cast<uintptr_t>(file));
+    EXPECT_EQ(std::string(text, length), expected);
 }
 
 // A record written by hand, for the codes no definition can produce.
@@ -334,7 +385,9 @@ TEST_F(Notation, ErrorInsideEvaluationReachesItsEntryPoint) {
     EXPECT_STREQ(host_buffer, "\nDuo( \n   1 ,\n   2 ,");
 }
 
-// Writes its argument to a stream that refuses every byte.
+// Writes its argument to a stream that refuses every byte: mode 0 the
+// notation, 1 the display form, 2 the notation of a tuple whose second
+// component has a kind of no notation (met only if the first is not checked).
 Node* write_to_full(Node* args) {
     Node* value = arg_n(1, args, 0);
     Node* mode = arg_n(2, args, INT);
@@ -345,7 +398,11 @@ Node* write_to_full(Node* args) {
         FILE* f;
         ~Closer() { std::fclose(f); }
     } closer{full};
-    if (mode->first.value == 0) {
+    if (mode->first.value == 2) {
+        KindSwap bad(car(cdr(value->second.node)), 11);
+        kx::StreamSink sink(full);
+        kx::write_notation(value, 0, false, sink);
+    } else if (mode->first.value == 0) {
         kx::StreamSink sink(full);
         kx::write_notation(value, 0, false, sink);
     } else {
@@ -362,6 +419,8 @@ TEST_F(Notation, StreamWritesAreVerified) {
     }
     xlsubr("write_to_full", write_to_full);
     ASSERT_NE(libkxevalstr("(deftype Wt SET INT)"), KX_NONE);
+    ASSERT_NE(libkxevalstr("(deftype Wn STR)"), KX_NONE);
+    ASSERT_NE(libkxevalstr("(deftype Wu TUP (s STR) (t STR))"), KX_NONE);
     struct StreamCase {
         const char* expression;
         bool fails;
@@ -373,6 +432,8 @@ TEST_F(Notation, StreamWritesAreVerified) {
         {"(write_to_full (quote (1)) 0)", true},
         {"(write_to_full \"s\" 0)", false},  // texts of strings are not verified
         {"(write_to_full Wt 0)", true},      // the type text is
+        {"(write_to_full (Wu \"s\" \"t\") 2)", true},  // each tuple component is checked
+        {"(write_to_full (Wn \"s\") 0)", true},        // and the closing parenthesis
         {"(write_to_full (quote (1 \"s\")) 1)", false},
         {"(write_to_full Wt 1)", true},
     };

@@ -207,6 +207,9 @@ TEST_F(ReaderTest, MalformedTextsRaise) {
         {"(1 2x)", "badly formed number"},
         {std::string(100, 'n'), "name too long"},
         {"\"" + std::string(101, 's') + "\"", "string too long"},
+        // The limit is tested on the raw character, before an escape is read.
+        {"\"" + std::string(100, 's') + "\\\"\"", "string too long"},
+        {"\"" + std::string(100, 's') + "\n\"", "unterminated string"},
         {"\"abc\ndef\"", "unterminated string"},
         {"\"\\18\"", "invalid octal number"},
         {"\"\\1\"", "invalid octal number"},
@@ -226,6 +229,7 @@ TEST_F(ReaderTest, EndOfInputDependsOnWhatIsOpen) {
         {"'", "input aborted"},
         {"\"abc", "EOF encountered"},
         {"\"ab\\", "EOF encountered"},
+        {"\"" + std::string(100, 's'), "EOF encountered"},
         {std::string("(a \0 b)", 7), "unterminated expression"},
     };
     for (const ErrorCase& c : cases) {
@@ -431,10 +435,10 @@ void read_console_until_end(const std::string& in, const std::string& out, bool 
 TEST_F(ReaderTest, ConsolePromptsShowTheDepth) {
     const std::string in = testing::TempDir() + "kx_reader_console.in";
     const std::string out = testing::TempDir() + "kx_reader_console.out";
-    std::ofstream(in) << "(a\nb)\nxyz(q)\n'\nw reset (lost)\nlast\n";
+    std::ofstream(in) << "(a\nb)\n((c\n))\nxyz(q)\n'\nw reset (lost)\nlast\n";
     const std::vector<ConsoleCase> cases = {
-        {false, "> 1> (a b)|> xyz|q|> 1> (quote w)|> last|> \n"},
-        {true, "\x01\x01(a b)|\x01xyz|q|\x01\x01(quote w)|\x01last|\x01\n"},
+        {false, "> 1> (a b)|> 2> ((c))|> xyz|q|> 1> (quote w)|> last|> \n"},
+        {true, "\x01\x01(a b)|\x01\x01((c))|\x01xyz|q|\x01\x01(quote w)|\x01last|\x01\n"},
     };
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.quiet ? "quiet" : "prompts");

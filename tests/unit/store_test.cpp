@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "interp_env.h"
 #include "store/store.h"
@@ -28,6 +31,74 @@ TEST_F(StoreTest, InterningIsUniqueAndNilIsNoSymbol) {
     EXPECT_EQ(c->first.node, oblist_symbol);
 }
 
+// Every name start-up registers, module by module, in registration order
+// (special symbols before primitives). Modules marked pending may not be
+// written yet: their names are then absent, but never out of order.
+TEST_F(StoreTest, StartUpRegistersEveryNameInOrder) {
+    struct Module {
+        bool pending;
+        std::vector<std::string> specials, prims;
+    };
+    const Module modules[] = {
+        {false, {}, {"gc", "expand", "alloc", "mem"}},
+        {false, {"    "}, {"load", "read"}},
+        {true, {}, {"readf", "writef", "m2read", "m2write", "nwrite"}},
+        {false, {}, {"pp", "ppn", "setpp"}},
+        {false, {}, {"eval", "quote", "trace"}},
+        {false, {}, {"print", "princ"}},
+        {true, {}, {"SAVE", "LOAD"}},
+        {false, {"ops", "obs", "from"}, {"lambda", "def", "defexp", "let", "PACK", "UNPACK"}},
+        {false, {"TUP", "ALT", "EQ", "NIL", "ANY"},
+         {"deftype", "is", "mactype", "ignlab", "gettype", "deffield", "tplus"}},
+        {false,
+         {"SUBR", "LIST", "SYM", "INT", "STR", "FPTR", "TYPE", "LABEL", "MACTYPE", "SET", "REL", "FF",
+          "FUN"},
+         {"while", "repeat", "progn", "prog1", "foreach", "!", "sh", "type"}},
+        {false, {"true", "false"},
+         {"and", "or", "not", "eq", "neq", "equal", "nequal", "leq", "lt", "geq", "gt", "ALL", "EXIST",
+          "EXIST1", "atom", "if", "cond"}},
+        {false, {}, {"add", "sub", "mul", "div", "rem", "min", "max", "abs", "rand"}},
+        {false, {}, {"strlen", "strcat", "substr", "ascii", "chr", "atoi", "itoa", "symstr", "strsym"}},
+        {true, {"stdin", "stdout"}, {"fopen", "fclose", "popen", "pclose", "getc", "putc", "fgets", "fputs"}},
+        {false, {" ", "  "},
+         {"list", "makeseq", "null", "length", "append", "reverse", "cons", "hd", "head", "tl", "tail",
+          "elems", "inds", "nth", "el", "plusq", "CONC", "seq", "reduce", "pair", "first", "second",
+          "third", "fourth", "fifth", "p1", "p2", "p3", "p4", "p5", "p6", "p7"}},
+        {false, {"empty"},
+         {"makeset", "union", "intersection", "difference", "member", "subset", "card", "isempty", "the",
+          "choice", "UNION", "set", "inseg"}},
+        {false, {}, {"makerel", "dom", "ran", "dr", "rel", "ds"}},
+        {false, {}, {"makeff", "ff", "ff1", "ap", "plus"}},
+    };
+    // The system-symbol chain holds the newest symbol first.
+    std::vector<std::string> actual;
+    for (Node* c = system_symbols; c != nullptr; c = c->second.node) actual.insert(actual.begin(), c->first.node->first.text);
+    std::set<std::string> present(actual.begin(), actual.end());
+
+    std::vector<std::string> expected = {"oblist"};
+    std::set<std::string> prims;
+    for (const Module& m : modules) {
+        if (m.pending && present.count(m.prims.front()) == 0) continue;
+        for (const auto& n : m.specials) expected.push_back(n);
+        for (const auto& n : m.prims) {
+            expected.push_back(n);
+            prims.insert(n);
+        }
+    }
+    EXPECT_EQ(actual, expected);
+    for (const std::string& n : prims) {
+        Node* value = symbol_value(xlenter(n.c_str()));
+        ASSERT_NE(value, nullptr) << n;
+        EXPECT_EQ(value->kind, SUBR) << n;
+    }
+    // `bless` is the first symbol made after the snapshot, by the prelude loader.
+    Node* after = oblist_symbol->second.node;
+    while (after->second.node != system_symbols) after = after->second.node;
+    EXPECT_STREQ(after->first.node->first.text, "bless");
+    EXPECT_FALSE(is_system_symbol("bless"));
+    EXPECT_TRUE(is_system_symbol("mem"));
+}
+
 TEST_F(StoreTest, StartUpLeavesASegmentAndACollection) {
     EXPECT_GE(store_counters.segments, 1);
     EXPECT_GE(store_counters.collections, 1);
@@ -39,6 +110,32 @@ TEST_F(StoreTest, XlsubrReplacesTheValue) {
     Node* subr = xlsubr("host-prim", [](Node*) -> Node* { return nullptr; });
     EXPECT_EQ(subr->kind, SUBR);
     EXPECT_EQ(sym->second.node, subr);
+    // "nil" names no symbol: the primitive is made and bound to nothing.
+    EXPECT_EQ(xlsubr("nil", [](Node*) -> Node* { return nullptr; })->kind, SUBR);
+    EXPECT_EQ(xlenter("nil"), nullptr);
+}
+
+TEST_F(StoreTest, FailedInterningLeavesNoEmptyCellInTheSymbolList) {
+    xlsubr("exhaust-then-intern", [](Node*) -> Node* {
+        // With segments of no cells a collection cannot add any.
+        struct Restore {
+            int32_t allocate = store_counters.allocate;
+            ~Restore() { store_counters.allocate = allocate; }
+        } restore;
+        store_counters.allocate = 0;
+        collect();
+        ChainBuilder hold;
+        while (store_counters.free_nodes > 1) hold.append(nullptr);
+        xlenter("never-interned");  // takes the last cell, then fails
+        return nullptr;
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(libkxevalstr("(exhaust-then-intern)"), KX_NONE);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\nerror: insufficient node space\n0 - (exhaust-then-intern)\n");
+    for (Node* c = oblist_symbol->second.node; c != nullptr; c = c->second.node)
+        ASSERT_NE(c->first.node, nullptr);
+    EXPECT_STREQ(symbol_name(xlenter("never-interned")), "never-interned");
 }
 
 TEST_F(StoreTest, CollectionKeepsRootsAndFreesTheRest) {

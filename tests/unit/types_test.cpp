@@ -144,6 +144,23 @@ TEST_F(TypeTable, TupleAndUnionEntriesKeepWrittenOrder) {
     EXPECT_EQ(a, nullptr);
 }
 
+// A definition whose words fail to read leaves no trace: resolution, which
+// would add placeholders for the names it meets, never starts.
+TEST_F(TypeTable, FailedReadingAddsNoPlaceholders) {
+    const char* cases[][2] = {
+        {"(deftype Bad1 REL Fresh1 TUP)", "Fresh1"},
+        {"(deftype Bad2 ALT Fresh2 TUP)", "Fresh2"},
+        {"(deftype Bad3 TUP (a Fresh3) (b))", "Fresh3"},
+        {"(deftype Bad4 TUP (a Fresh4) (a INT))", "Fresh4"},
+        {"(deftype Bad5 LIST Fresh5 5)", "Fresh5"},
+        {"(deftype Bad6 EQ Fresh6 5)", "Fresh6"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(libkxevalstr(c[0]), KX_NONE) << c[0];
+        EXPECT_EQ(kx::find_type(c[1]), nullptr) << c[0];
+    }
+}
+
 // Records made by hand: an alias chain that ends, and ones that close.
 TEST_F(TypeTable, FollowEqStopsOnCycles) {
     TypeRecord end{"End", 1400, kx::CTOR_INT, nullptr, nullptr, nullptr};
