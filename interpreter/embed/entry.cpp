@@ -41,6 +41,9 @@ EntryScope::EntryScope()
         // a lambda evaluated now.
         param_cell.first.node = nullptr;
         eval_state.depth = -1;
+        // An interrupt that arrived while nothing was running has nothing to
+        // abandon; it must not abandon the next evaluation instead.
+        interrupt_pending = 0;
     }
     ++entry_depth;
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <string>
 
 #include "eval/error.h"
 #include "eval/eval.h"
@@ -85,6 +87,44 @@ TEST_F(EvalTest, ParameterFrameIsPoppedAfterACall) {
     EXPECT_EQ(seen_kind, PARAM_RECORD);
 }
 
+// The parameter-record stack as text, top first: "name=value" per record
+// (the name being a private copy), "|" per frame marker.
+std::string params_seen;
+Node* show_params(Node*) {
+    params_seen.clear();
+    for (Node* c = param_stack(); c != nullptr; c = cdr(c)) {
+        Node* e = car(c);
+        if (e->kind == PARAM_FRAME) {
+            params_seen += "|";
+        } else {
+            Node* sym = xlenter(e->first.text);
+            params_seen += e->first.text != symbol_name(sym) ? std::string(e->first.text) : "SHARED";
+            params_seen += "=" + std::to_string(e->second.node->first.value) + " ";
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(EvalTest, EachCallPushesOneFrameAndPopsIt) {
+    xlsubr("show-params", show_params);
+    Node* x = xlenter("frame-x");
+    Node* y = xlenter("frame-y");
+    Node* f = xlenter("frame-f");
+    Node* g = xlenter("frame-g");
+    Protected formals(l2sexp(x, y));
+    Protected body(l1sexp(xlenter("show-params")));
+    set_symbol_value(f, make_fun(formals.get(), body.get()));
+    Protected one(l1sexp(x));
+    Protected inner_body(l3sexp(f, intsexp(3), x));
+    set_symbol_value(g, make_fun(one.get(), inner_body.get()));
+    ASSERT_NE(libkxevalstr("(frame-f 1 2)"), KX_NONE);
+    EXPECT_EQ(params_seen, "frame-y=2 frame-x=1 |");
+    ASSERT_NE(libkxevalstr("(frame-g 7)"), KX_NONE);
+    EXPECT_EQ(params_seen, "frame-y=7 frame-x=3 |frame-x=7 |");
+    ASSERT_NE(libkxevalstr("(progn (frame-g 7) (show-params))"), KX_NONE);
+    EXPECT_EQ(params_seen, "");
+}
+
 TEST_F(EvalTest, InterruptAbandonsTheEvaluation) {
     // The handler only raises the flag; the next application sees it.
     xlsubr("send-interrupt", [](Node*) -> Node* {
@@ -94,6 +134,11 @@ TEST_F(EvalTest, InterruptAbandonsTheEvaluation) {
     EXPECT_EQ(libkxevalstr("(add (send-interrupt) 1)"), KX_NONE);
     EXPECT_EQ(interrupt_pending, 0);
     Node* v = libkxevalstr("(add 2 3)");
+    ASSERT_NE(v, KX_NONE);
+    EXPECT_EQ(v->first.value, 5);
+    // One that arrives while nothing runs is dropped, not kept for the next.
+    std::raise(SIGINT);
+    v = libkxevalstr("(add 2 3)");
     ASSERT_NE(v, KX_NONE);
     EXPECT_EQ(v->first.value, 5);
 }

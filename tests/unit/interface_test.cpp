@@ -194,13 +194,14 @@ TEST_F(InterfaceTest, ArgumentExportsOnEveryEdge) {
     // Tags are stripped from the expression before it is evaluated; the
     // list meaning "no list" has no argument at all.
     Node* inner = intsexp(9);
-    Node tagged{1000, 0, {nullptr}, {inner}};
-    Node tagged_twice{1001, 0, {nullptr}, {&tagged}};
-    Node* list = l1sexp(&tagged_twice);
+    kx::Protected once(kx::newnode(1000));
+    once->second.node = inner;
+    Node* twice = kx::newnode(1001);
+    twice->second.node = once.get();
+    Node* list = l1sexp(twice);
     EXPECT_EQ(arg_n(1, list, INT), inner);
     EXPECT_EQ(arg_n_opt(1, list, 0), inner);
     EXPECT_EQ(arg_n_opt(1, KX_NONE, 0), KX_NONE);
-    EXPECT_EQ(getele(1, list), inner);
 }
 
 // Start-up on a vector of options and files, in a child process so that

@@ -117,12 +117,19 @@ TEST_F(StoreTest, XlsubrReplacesTheValue) {
 
 TEST_F(StoreTest, FailedInterningLeavesNoEmptyCellInTheSymbolList) {
     xlsubr("exhaust-then-intern", [](Node*) -> Node* {
-        // With segments of no cells a collection cannot add any.
+        // With segments of no cells a collection cannot add any. Filling the
+        // store collects only when it must (the stress mode would collect
+        // at each of its thousands of allocations).
         struct Restore {
             int32_t allocate = store_counters.allocate;
-            ~Restore() { store_counters.allocate = allocate; }
+            int32_t stress = gc_stress_period;
+            ~Restore() {
+                store_counters.allocate = allocate;
+                gc_stress_period = stress;
+            }
         } restore;
         store_counters.allocate = 0;
+        gc_stress_period = 0;
         collect();
         ChainBuilder hold;
         while (store_counters.free_nodes > 1) hold.append(nullptr);
@@ -136,6 +143,16 @@ TEST_F(StoreTest, FailedInterningLeavesNoEmptyCellInTheSymbolList) {
     for (Node* c = oblist_symbol->second.node; c != nullptr; c = c->second.node)
         ASSERT_NE(c->first.node, nullptr);
     EXPECT_STREQ(symbol_name(xlenter("never-interned")), "never-interned");
+}
+
+TEST_F(StoreTest, ExpandAddsSegmentsOfTheAllocateSize) {
+    const int32_t nodes = store_counters.nodes, segments = store_counters.segments;
+    const int32_t previous = libkxevalstr("(alloc 1000)")->first.value;
+    EXPECT_EQ(libkxevalstr("(expand 3)")->first.value, 3);
+    EXPECT_GE(store_counters.segments - segments, 3);
+    EXPECT_EQ(store_counters.nodes - nodes, 1000 * (store_counters.segments - segments));
+    const std::string restore = "(alloc " + std::to_string(previous) + ")";
+    EXPECT_EQ(libkxevalstr(restore.c_str())->first.value, 1000);
 }
 
 TEST_F(StoreTest, CollectionKeepsRootsAndFreesTheRest) {
