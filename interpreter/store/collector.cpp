@@ -26,38 +26,43 @@ constexpr uint8_t kWentFirst = 2;
     std::exit(0);
 }
 
-// Whether the first field of a cell of this kind is followed.
-bool follows_first(const Node* n) {
-    const int32_t k = n->kind;
-    if (k < 0) return false;
-    switch (k) {
-        case LIST: case SET: case REL: case FF: case FUN:
-            return n->first.node != nullptr;
-        case FREE:
-            corrupt(k, "left");
-        case SUBR: case SYM: case INT: case STR: case FPTR:
-        case LABEL: case TYPE: case MACTYPE:
-            return false;
-        default:
-            if (k >= TAGGED_FIRST) return false;
-            corrupt(k, "left");
-    }
+// Which fields of a cell of a kind are followed (the traversal table), and
+// which scans find the kind impossible. Kinds 0..10 come from a table, since
+// nearly every cell the marking reaches is one of them.
+enum : uint8_t { kFirst = 1, kSecond = 2, kBadLeft = 4, kBadRight = 8 };
+
+constexpr uint8_t kSmallKinds[11] = {
+    kBadLeft,          // free cell: reaching one means the store is corrupt
+    0,                 // SUBR
+    kFirst | kSecond,  // LIST
+    kSecond,           // SYM
+    0,                 // INT
+    0,                 // STR
+    0,                 // FPTR
+    kFirst | kSecond,  // SET
+    kFirst | kSecond,  // REL
+    kFirst | kSecond,  // FF
+    kFirst | kSecond,  // FUN
+};
+
+inline uint8_t traversal(int32_t k) {
+    if (static_cast<uint32_t>(k) <= static_cast<uint32_t>(FUN)) return kSmallKinds[k];
+    if (k < 0 || k >= TAGGED_FIRST || k == MACTYPE) return kSecond;
+    if (k == LABEL || k == TYPE) return 0;
+    return kBadLeft | kBadRight;
 }
 
-bool follows_second(const Node* n) {
-    const int32_t k = n->kind;
-    if (k < 0) return n->second.node != nullptr;
-    switch (k) {
-        case LIST: case SET: case REL: case FF: case FUN:
-        case SYM: case MACTYPE:
-            return n->second.node != nullptr;
-        case FREE: case SUBR: case INT: case STR: case FPTR:
-        case LABEL: case TYPE:
-            return false;
-        default:
-            if (k >= TAGGED_FIRST) return n->second.node != nullptr;
-            corrupt(k, "right");
-    }
+// Whether the first field of a cell is followed (decided before it is reversed).
+inline bool follows_first(const Node* n) {
+    const uint8_t t = traversal(n->kind);
+    if (t & kBadLeft) corrupt(n->kind, "left");
+    return (t & kFirst) && n->first.node != nullptr;
+}
+
+inline bool follows_second(const Node* n) {
+    const uint8_t t = traversal(n->kind);
+    if (t & kBadRight) corrupt(n->kind, "right");
+    return (t & kSecond) && n->second.node != nullptr;
 }
 
 void mark(Node* root) {

@@ -1,9 +1,14 @@
 // store_test.cpp - the node store, the collector and the binding stack.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interp_env.h"
@@ -228,6 +233,50 @@ TEST_F(StoreTest, StringsOfUnreachedNodesAreReleased) {
     EXPECT_EQ(store_counters.free_nodes, free_before - 1);
     collect();
     EXPECT_EQ(store_counters.free_nodes, free_before);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs body in a child process; returns its standard output and exit status.
+template <class Body>
+std::pair<std::string, int> in_child(Body body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {"", -1};
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 1);
+        body();
+        std::fflush(stdout);
+        _exit(99);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(CorruptStore, ReachingAnImpossibleKindEndsTheProcess) {
+    kxtest::ensure_started();
+    for (int32_t kind : {0, 11, 257, 999}) {
+        auto [out, status] = in_child([kind] {
+            Protected holder(cons(nullptr, nullptr));
+            Node* bad = newnode(LIST);
+            bad->kind = kind;
+            holder->first.node = bad;
+            collect();
+        });
+        EXPECT_EQ(out, "bad node type (" + std::to_string(kind) + ") found during left scan\n");
+        EXPECT_EQ(status, 0);
+    }
 }
 
 }  // namespace
