@@ -7,4 +7,5 @@ bash scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_BUILD_TESTS=OFF
 ninja -C build/release
 cd samples
-exec ../build/release/tools/kx/kx -n "$@" < sample.kx
+# Quiet console: no prompts between the values (their marker bytes removed).
+../build/release/tools/kx/kx -n "$@" < sample.kx | tr -d '\001'
