@@ -4,8 +4,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_BUILD_TESTS=OFF
-ninja -C build/release
+generator=(-G Ninja)
+command -v ninja >/dev/null || generator=()
+cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKX_BUILD_TESTS=OFF
+cmake --build build/release -j "$(nproc)"
 cd samples
 # Quiet console: no prompts between the values (their marker bytes removed).
 ../build/release/tools/kx/kx -n "$@" < sample.kx | tr -d '\001'

@@ -6,15 +6,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
+generator=(-G Ninja)
+command -v ninja >/dev/null || generator=()
 jobs=$(nproc)
 
 rm -rf build/test build/asan
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ninja -C build/test -j "$jobs"
+cmake -S . -B build/test "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -LE stress --output-on-failure -j "$jobs"
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON
-ninja -C build/asan -j "$jobs"
+cmake -S . -B build/asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON
+cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 echo "all tests passed"
