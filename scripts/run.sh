@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs the bundled sample specification through kx.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-bash scripts/setup.sh
-generator=(-G Ninja)
-command -v ninja >/dev/null || generator=()
+source "$(dirname "$0")/prepare.sh"
 cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKX_BUILD_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
 cd samples

@@ -3,11 +3,7 @@
 # the AddressSanitizer + UndefinedBehaviorSanitizer build with the script
 # suite also run under the collector stress mode.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-bash scripts/setup.sh
-generator=(-G Ninja)
-command -v ninja >/dev/null || generator=()
+source "$(dirname "$0")/prepare.sh"
 jobs=$(nproc)
 
 rm -rf build/test build/asan

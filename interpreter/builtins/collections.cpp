@@ -3,6 +3,7 @@
 #include "builtins/collections.h"
 
 #include "builtins/equality.h"
+#include "eval/args.h"
 #include "eval/error.h"
 #include "store/store.h"
 
@@ -79,6 +80,23 @@ Node* chain_cell_at(Node* chain, int32_t position) {
         --position;
     }
     return cell;
+}
+
+Node* element_at(Node* chain, int32_t position) {
+    Node* cell = chain_cell_at(chain, position);
+    if (cell == nullptr) raise_error("invalid argument");
+    return car(cell);
+}
+
+void append_all(ChainBuilder& out, Node* chain) {
+    for (Node* c = chain; c != nullptr; c = cdr(c)) out.append(car(c));
+}
+
+void eval_pair_form(Node** rest, Protected& left, Protected& right) {
+    Node* form = typed_arg(LIST, rest);
+    left = eval_arg(&form);
+    right = eval_arg(&form);
+    no_more_args(form);
 }
 
 Node* sequence_update(Node* sequence, Node* mapping) {

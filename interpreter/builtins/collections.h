@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "kowlix.h"
+#include "store/store.h"
 
 namespace kx {
 
@@ -45,5 +46,14 @@ Node* sequence_update(Node* sequence, Node* mapping);
 // The cell at position `position` (counting from 1) of a chain, or null when
 // the chain is shorter or the position is below 1.
 Node* chain_cell_at(Node* chain, int32_t position);
+// The element at that position; "invalid argument" when there is none.
+Node* element_at(Node* chain, int32_t position);
+
+// Appends every element of a protected chain to the builder.
+void append_all(ChainBuilder& out, Node* chain);
+
+// Reads one pair form (left right) of makeff or makerel: the form must be a
+// list ("bad argument type"); left is evaluated, then right, then surplus.
+void eval_pair_form(Node** rest, Protected& left, Protected& right);
 
 }  // namespace kx

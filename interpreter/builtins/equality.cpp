@@ -47,6 +47,28 @@ struct MatchFrame {
     }
 };
 
+// The kinds whose nodes are equal by content under both equalities: INT,
+// STR, FPTR and SUBR. Sets *decided when the kind is one of them.
+inline int scalar_equal(const Node* a, const Node* b, bool* decided) {
+    *decided = true;
+    switch (a->kind) {
+    case INT:
+        return a->first.value == b->first.value;
+    case STR: {
+        const char* x = a->second.text;
+        const char* y = b->second.text;
+        return std::strcmp(x ? x : "", y ? y : "") == 0;
+    }
+    case FPTR:
+        return a->first.file == b->first.file;
+    case SUBR:
+        return a->first.subr == b->first.subr;
+    default:
+        *decided = false;
+        return 0;
+    }
+}
+
 int equal_rec(Node* a, Node* b);
 
 // Multiset matching of chain a against chain b (both non-empty, same kind).
@@ -73,18 +95,10 @@ int equal_rec(Node* a, Node* b) {
         if (a == nullptr || b == nullptr) return 0;
         const int32_t kind = a->kind;
         if (kind != b->kind) return 0;
+        bool decided;
+        const int scalar = scalar_equal(a, b, &decided);
+        if (decided) return scalar;
         switch (kind) {
-        case INT:
-            return a->first.value == b->first.value;
-        case STR: {
-            const char* x = a->second.text;
-            const char* y = b->second.text;
-            return std::strcmp(x ? x : "", y ? y : "") == 0;
-        }
-        case FPTR:
-            return a->first.file == b->first.file;
-        case SUBR:
-            return a->first.subr == b->first.subr;
         case LIST:
             check_stack();
             for (;;) {
@@ -118,21 +132,8 @@ int equal_rec(Node* a, Node* b) {
 int node_eq(Node* a, Node* b) {
     if (a == b) return 1;
     if (a == nullptr || b == nullptr || a->kind != b->kind) return 0;
-    switch (a->kind) {
-    case INT:
-        return a->first.value == b->first.value;
-    case STR: {
-        const char* x = a->second.text;
-        const char* y = b->second.text;
-        return std::strcmp(x ? x : "", y ? y : "") == 0;
-    }
-    case FPTR:
-        return a->first.file == b->first.file;
-    case SUBR:
-        return a->first.subr == b->first.subr;
-    default:
-        return 0;
-    }
+    bool decided;
+    return scalar_equal(a, b, &decided);
 }
 
 int node_equal(Node* a, Node* b) { return equal_rec(a, b); }

@@ -30,10 +30,8 @@ Node* prim_makeff(Node* args) {
     ChainBuilder out;
     Node* rest = args;
     while (rest != nullptr) {
-        Node* form = typed_arg(LIST, &rest);
-        Protected key(eval_arg(&form));
-        Protected value(eval_arg(&form));
-        no_more_args(form);
+        Protected key, value;
+        eval_pair_form(&rest, key, value);
         if (Node* earlier = pair_with_key(out.head(), key.get())) {
             // A tagged key has no display form of its own: show its plain value.
             raise_error_with_form("invalid argument (duplicated key in mapping)", untag(pair_left(earlier)));
@@ -92,9 +90,7 @@ Node* prim_ap(Node* args) {
     const int32_t position = i->first.value;
     if (position < 1) raise_error("invalid argument");
     no_more_args(rest);
-    Node* cell = chain_cell_at(f.get(), position);
-    if (cell == nullptr) raise_error("invalid argument");
-    return car(cell);
+    return element_at(f.get(), position);
 }
 
 // f overridden by g: keys of both take g's value at f's position; keys only

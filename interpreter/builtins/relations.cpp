@@ -20,10 +20,8 @@ Node* prim_makerel(Node* args) {
     ChainBuilder out;
     Node* rest = args;
     while (rest != nullptr) {
-        Node* form = typed_arg(LIST, &rest);
-        Protected left(eval_arg(&form));
-        Protected right(eval_arg(&form));
-        no_more_args(form);
+        Protected left, right;
+        eval_pair_form(&rest, left, right);
         out.append(make_pair(left.get(), right.get()));
     }
     Node* chain = normalise_set(out.head());

@@ -18,11 +18,6 @@ namespace {
 Node* fold_accumulator = nullptr;
 Node* fold_element = nullptr;
 
-// Appends every element of a protected chain to the builder.
-void append_all(ChainBuilder& out, Node* chain) {
-    for (Node* c = chain; c != nullptr; c = cdr(c)) out.append(car(c));
-}
-
 // A fresh LIST chain of the chain's elements in reverse order.
 Node* reversed(Node* chain) {
     Protected source(chain), result;
@@ -123,9 +118,7 @@ Node* prim_nth(Node* args) {
     if (position <= 0) raise_error("invalid argument");
     Node* s = typed_eval_arg(LIST, &rest);
     no_more_args(rest);
-    Node* cell = chain_cell_at(s, position);
-    if (cell == nullptr) raise_error("invalid argument");
-    return car(cell);
+    return element_at(s, position);
 }
 
 template <int32_t Position>
@@ -133,9 +126,7 @@ Node* prim_ordinal(Node* args) {
     Node* rest = args;
     Node* s = typed_eval_arg(LIST, &rest);
     no_more_args(rest);
-    Node* cell = chain_cell_at(s, Position);
-    if (cell == nullptr) raise_error("invalid argument");
-    return car(cell);
+    return element_at(s, Position);
 }
 
 // The empty tuple is a sequence too short for any projection, so it gives
@@ -146,9 +137,7 @@ Node* prim_projection(Node* args) {
     Node* t = untag(eval_plain_arg(&rest));
     no_more_args(rest);
     if (t != nullptr && t->kind != LIST) raise_error("wrong type");
-    Node* cell = chain_cell_at(t, Position);
-    if (cell == nullptr) raise_error("invalid argument");
-    return car(cell);
+    return element_at(t, Position);
 }
 
 Node* prim_pair(Node* args) {

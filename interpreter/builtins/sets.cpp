@@ -153,7 +153,7 @@ Node* prim_big_union(Node* args) {
     for (Node* c = s.get(); c != nullptr; c = cdr(c)) {
         Node* member = car(c);
         if (member != nullptr && member->kind != SET) raise_error("invalid argument");
-        for (Node* d = member; d != nullptr; d = cdr(d)) out.append(car(d));
+        append_all(out, member);
     }
     return normalise_set(out.head());
 }

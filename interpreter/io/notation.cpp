@@ -129,17 +129,14 @@ void write_notation(Node* node, int indent, bool line_start, TextSink& sink) {
         write_display(node, sink.display_quoting(), sink);
         return;
     case LIST:
+    case SET: {
+        const bool set = node->kind == SET;
         brk(indent, line_start, sink);
-        sink.write_checked("< ", 2);
+        sink.write_checked(set ? "{ " : "< ", 2);
         write_elements(node, indent + 2, sink);
-        sink.write_checked(">", 1);
+        sink.write_checked(set ? "}" : ">", 1);
         return;
-    case SET:
-        brk(indent, line_start, sink);
-        sink.write_checked("{ ", 2);
-        write_elements(node, indent + 2, sink);
-        sink.write_checked("}", 1);
-        return;
+    }
     case REL:
         brk(indent, line_start, sink);
         sink.write_checked("[ ", 2);

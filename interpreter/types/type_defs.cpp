@@ -206,6 +206,26 @@ Node* label_item(const char* label) {
     return item.get();
 }
 
+void append_flat(ChainBuilder& out, const TypeRecord* type);
+
+// Appends the operands of a collection type (LIST, SET: one; REL, FF: two);
+// false for any other constructor.
+bool append_collection_operands(ChainBuilder& out, const TypeRecord* type) {
+    switch (type->ctor) {
+        case CTOR_LIST:
+        case CTOR_SET:
+            append_flat(out, static_cast<const TypeRecord*>(type->first));
+            return true;
+        case CTOR_REL:
+        case CTOR_FF:
+            append_flat(out, static_cast<const TypeRecord*>(type->first));
+            append_flat(out, type->second);
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Appends an operand in the prefix form of the input.
 void append_flat(ChainBuilder& out, const TypeRecord* type) {
     check_stack();
@@ -214,16 +234,8 @@ void append_flat(ChainBuilder& out, const TypeRecord* type) {
         return;
     }
     out.append(keyword_symbol(type->ctor));
+    if (append_collection_operands(out, type)) return;
     switch (type->ctor) {
-        case CTOR_LIST:
-        case CTOR_SET:
-            append_flat(out, static_cast<const TypeRecord*>(type->first));
-            break;
-        case CTOR_REL:
-        case CTOR_FF:
-            append_flat(out, static_cast<const TypeRecord*>(type->first));
-            append_flat(out, type->second);
-            break;
         case CTOR_SYM: case CTOR_STR: case CTOR_INT: case CTOR_FPTR: case CTOR_ANY: case CTOR_NIL:
             break;
         default:
@@ -236,16 +248,8 @@ void append_flat(ChainBuilder& out, const TypeRecord* type) {
 Node* type_to_list(const TypeRecord* type) {
     ChainBuilder out;
     out.append(keyword_symbol(type->ctor));
+    if (append_collection_operands(out, type)) return out.head();
     switch (type->ctor) {
-        case CTOR_LIST:
-        case CTOR_SET:
-            append_flat(out, static_cast<const TypeRecord*>(type->first));
-            break;
-        case CTOR_REL:
-        case CTOR_FF:
-            append_flat(out, static_cast<const TypeRecord*>(type->first));
-            append_flat(out, type->second);
-            break;
         case CTOR_EQ:
             out.append(name_item(static_cast<const TypeRecord*>(type->first)));
             break;
