@@ -6,9 +6,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "embed/registry.h"
+#include "builtins/modules.h"
+#include "builtins/primitive_table.h"
 #include "eval/args.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -114,18 +115,22 @@ Node* prim_rand(Node* args) {
     return result;
 }
 
+const PrimitiveRow kArith[] = {
+    {"add", prim_add},
+    {"sub", prim_sub},
+    {"mul", prim_mul},
+    {"div", prim_div},
+    {"rem", prim_rem},
+    {"min", prim_min},
+    {"max", prim_max},
+    {"abs", prim_abs},
+    {"rand", prim_rand},
+};
+
 }  // namespace
 
 void register_arith() {
-    xlsubr("add", prim_add);
-    xlsubr("sub", prim_sub);
-    xlsubr("mul", prim_mul);
-    xlsubr("div", prim_div);
-    xlsubr("rem", prim_rem);
-    xlsubr("min", prim_min);
-    xlsubr("max", prim_max);
-    xlsubr("abs", prim_abs);
-    xlsubr("rand", prim_rand);
+    register_rows(kArith);
 }
 
 }  // namespace kx

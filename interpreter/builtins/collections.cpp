@@ -2,9 +2,9 @@
 // chain helpers the collection primitives share.
 #include "builtins/collections.h"
 
-#include "builtins/equality.h"
+#include "store/equality.h"
 #include "eval/args.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {

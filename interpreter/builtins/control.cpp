@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "builtins/equality.h"
-#include "embed/registry.h"
+#include "store/equality.h"
+#include "builtins/modules.h"
+#include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/define.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "store/store.h"
 #include "types/type_table.h"
 
@@ -110,7 +111,7 @@ Node* prim_type(Node* args) {
     if (x->kind >= TAGGED_FIRST) {
         TypeRecord* record = type_by_number(x->kind);
         if (record == nullptr) raise_error("Bad node");
-        return xlenter(record->name);
+        return intern(record->name);
     }
     for (const KindName& k : kind_names)
         if (k.kind == x->kind) return k.symbol;
@@ -138,18 +139,22 @@ Node* prim_exit(Node* args) {
     std::exit(status);
 }
 
+const PrimitiveRow kControl[] = {
+    {"while", prim_while},
+    {"repeat", prim_repeat},
+    {"progn", prim_progn},
+    {"prog1", prim_prog1},
+    {"foreach", prim_foreach, BinderShape::Foreach},
+    {"!", prim_exit},
+    {"sh", prim_sh},
+    {"type", prim_type},
+};
+
 }  // namespace
 
 void register_control() {
-    for (KindName& k : kind_names) k.symbol = xlenter(k.name);
-    xlsubr("while", prim_while);
-    xlsubr("repeat", prim_repeat);
-    xlsubr("progn", prim_progn);
-    xlsubr("prog1", prim_prog1);
-    xlsubr("foreach", prim_foreach);
-    xlsubr("!", prim_exit);
-    xlsubr("sh", prim_sh);
-    xlsubr("type", prim_type);
+    for (KindName& k : kind_names) k.symbol = intern(k.name);
+    register_rows(kControl);
 }
 
 }  // namespace kx

@@ -1,11 +1,12 @@
 // mappings.cpp - finite-mapping primitives: construction, application with a
 // lazy default, and override (also positional, on sequences).
 #include "builtins/collections.h"
-#include "builtins/equality.h"
-#include "embed/registry.h"
+#include "store/equality.h"
+#include "builtins/modules.h"
+#include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/comprehend.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "eval/eval.h"
 #include "store/store.h"
 
@@ -120,14 +121,18 @@ Node* prim_plus(Node* args) {
     return sequence_update(f.get(), g.get());
 }
 
+const PrimitiveRow kMappings[] = {
+    {"makeff", prim_makeff},
+    {"ff", prim_ff, BinderShape::Ff},
+    {"ff1", prim_ff1, BinderShape::Comprehension},
+    {"ap", prim_ap},
+    {"plus", prim_plus},
+};
+
 }  // namespace
 
 void register_mappings() {
-    xlsubr("makeff", prim_makeff);
-    xlsubr("ff", prim_ff);
-    xlsubr("ff1", prim_ff1);
-    xlsubr("ap", prim_ap);
-    xlsubr("plus", prim_plus);
+    register_rows(kMappings);
 }
 
 }  // namespace kx

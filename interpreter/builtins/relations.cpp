@@ -1,11 +1,12 @@
 // relations.cpp - relation primitives: explicit and comprehended relations,
 // domain, range, and restriction and subtraction of the domain by a set.
 #include "builtins/collections.h"
-#include "builtins/equality.h"
-#include "embed/registry.h"
+#include "store/equality.h"
+#include "builtins/modules.h"
+#include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/comprehend.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -68,15 +69,19 @@ Node* restricted(Node* args, bool wanted) {
 Node* prim_dr(Node* args) { return restricted(args, true); }
 Node* prim_ds(Node* args) { return restricted(args, false); }
 
+const PrimitiveRow kRelations[] = {
+    {"makerel", prim_makerel},
+    {"dom", prim_dom},
+    {"ran", prim_ran},
+    {"dr", prim_dr},
+    {"rel", prim_rel, BinderShape::Comprehension},
+    {"ds", prim_ds},
+};
+
 }  // namespace
 
 void register_relations() {
-    xlsubr("makerel", prim_makerel);
-    xlsubr("dom", prim_dom);
-    xlsubr("ran", prim_ran);
-    xlsubr("dr", prim_dr);
-    xlsubr("rel", prim_rel);
-    xlsubr("ds", prim_ds);
+    register_rows(kRelations);
 }
 
 }  // namespace kx

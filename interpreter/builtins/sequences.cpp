@@ -1,11 +1,12 @@
 // sequences.cpp - sequence primitives: construction, positional access,
 // projections of tuples, concatenation, update by position and the right fold.
 #include "builtins/collections.h"
-#include "builtins/equality.h"
-#include "embed/registry.h"
+#include "store/equality.h"
+#include "builtins/modules.h"
+#include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/comprehend.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "eval/eval.h"
 #include "store/store.h"
 
@@ -195,43 +196,47 @@ Node* prim_reduce(Node* args) {
     return accumulator.get();
 }
 
+const PrimitiveRow kSequences[] = {
+    {"list", list_of_values},
+    {"makeseq", list_of_values},
+    {"null", prim_null},
+    {"length", prim_length},
+    {"append", prim_append},
+    {"reverse", prim_reverse},
+    {"cons", prim_cons},
+    {"hd", prim_hd},
+    {"head", prim_hd},
+    {"tl", prim_tl},
+    {"tail", prim_tl},
+    {"elems", prim_elems},
+    {"inds", prim_inds},
+    {"nth", prim_nth},
+    {"el", prim_nth},
+    {"plusq", prim_plusq},
+    {"CONC", prim_conc},
+    {"seq", comprehend, BinderShape::Comprehension},
+    {"reduce", prim_reduce},
+    {"pair", prim_pair},
+    {"first", prim_ordinal<1>},
+    {"second", prim_ordinal<2>},
+    {"third", prim_ordinal<3>},
+    {"fourth", prim_ordinal<4>},
+    {"fifth", prim_ordinal<5>},
+    {"p1", prim_projection<1>},
+    {"p2", prim_projection<2>},
+    {"p3", prim_projection<3>},
+    {"p4", prim_projection<4>},
+    {"p5", prim_projection<5>},
+    {"p6", prim_projection<6>},
+    {"p7", prim_projection<7>},
+};
+
 }  // namespace
 
 void register_sequences() {
-    fold_accumulator = xlenter(" ");
-    fold_element = xlenter("  ");
-    xlsubr("list", list_of_values);
-    xlsubr("makeseq", list_of_values);
-    xlsubr("null", prim_null);
-    xlsubr("length", prim_length);
-    xlsubr("append", prim_append);
-    xlsubr("reverse", prim_reverse);
-    xlsubr("cons", prim_cons);
-    xlsubr("hd", prim_hd);
-    xlsubr("head", prim_hd);
-    xlsubr("tl", prim_tl);
-    xlsubr("tail", prim_tl);
-    xlsubr("elems", prim_elems);
-    xlsubr("inds", prim_inds);
-    xlsubr("nth", prim_nth);
-    xlsubr("el", prim_nth);
-    xlsubr("plusq", prim_plusq);
-    xlsubr("CONC", prim_conc);
-    xlsubr("seq", comprehend);
-    xlsubr("reduce", prim_reduce);
-    xlsubr("pair", prim_pair);
-    xlsubr("first", prim_ordinal<1>);
-    xlsubr("second", prim_ordinal<2>);
-    xlsubr("third", prim_ordinal<3>);
-    xlsubr("fourth", prim_ordinal<4>);
-    xlsubr("fifth", prim_ordinal<5>);
-    xlsubr("p1", prim_projection<1>);
-    xlsubr("p2", prim_projection<2>);
-    xlsubr("p3", prim_projection<3>);
-    xlsubr("p4", prim_projection<4>);
-    xlsubr("p5", prim_projection<5>);
-    xlsubr("p6", prim_projection<6>);
-    xlsubr("p7", prim_projection<7>);
+    fold_accumulator = intern(" ");
+    fold_element = intern("  ");
+    register_rows(kSequences);
 }
 
 }  // namespace kx

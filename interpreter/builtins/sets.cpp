@@ -1,10 +1,11 @@
 // sets.cpp - set primitives; most also take relations and keep their kind.
 #include "builtins/collections.h"
-#include "builtins/equality.h"
-#include "embed/registry.h"
+#include "store/equality.h"
+#include "builtins/modules.h"
+#include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/comprehend.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -172,23 +173,27 @@ Node* prim_inseg(Node* args) {
     return out.head();
 }
 
+const PrimitiveRow kSets[] = {
+    {"makeset", prim_makeset},
+    {"union", prim_union},
+    {"intersection", prim_intersection},
+    {"difference", prim_difference},
+    {"member", prim_member},
+    {"subset", prim_subset},
+    {"card", prim_card},
+    {"isempty", prim_isempty},
+    {"the", prim_the},
+    {"choice", prim_choice},
+    {"UNION", prim_big_union},
+    {"set", prim_set, BinderShape::Comprehension},
+    {"inseg", prim_inseg},
+};
+
 }  // namespace
 
 void register_sets() {
-    xlenter("empty");
-    xlsubr("makeset", prim_makeset);
-    xlsubr("union", prim_union);
-    xlsubr("intersection", prim_intersection);
-    xlsubr("difference", prim_difference);
-    xlsubr("member", prim_member);
-    xlsubr("subset", prim_subset);
-    xlsubr("card", prim_card);
-    xlsubr("isempty", prim_isempty);
-    xlsubr("the", prim_the);
-    xlsubr("choice", prim_choice);
-    xlsubr("UNION", prim_big_union);
-    xlsubr("set", prim_set);
-    xlsubr("inseg", prim_inseg);
+    intern("empty");
+    register_rows(kSets);
 }
 
 }  // namespace kx

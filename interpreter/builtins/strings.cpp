@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "embed/registry.h"
+#include "builtins/modules.h"
+#include "builtins/primitive_table.h"
 #include "eval/args.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -117,21 +118,25 @@ Node* prim_strsym(Node* args) {
     Protected s(only_arg(STR, args));
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text_of(s)); *p; ++p)
         if (!is_symbol_char(*p)) raise_error("conversion not possible");
-    return xlenter(text_of(s));
+    return intern(text_of(s));
 }
+
+const PrimitiveRow kStrings[] = {
+    {"strlen", prim_strlen},
+    {"strcat", prim_strcat},
+    {"substr", prim_substr},
+    {"ascii", prim_ascii},
+    {"chr", prim_chr},
+    {"atoi", prim_atoi},
+    {"itoa", prim_itoa},
+    {"symstr", prim_symstr},
+    {"strsym", prim_strsym},
+};
 
 }  // namespace
 
 void register_strings() {
-    xlsubr("strlen", prim_strlen);
-    xlsubr("strcat", prim_strcat);
-    xlsubr("substr", prim_substr);
-    xlsubr("ascii", prim_ascii);
-    xlsubr("chr", prim_chr);
-    xlsubr("atoi", prim_atoi);
-    xlsubr("itoa", prim_itoa);
-    xlsubr("symstr", prim_symstr);
-    xlsubr("strsym", prim_strsym);
+    register_rows(kStrings);
 }
 
 }  // namespace kx

@@ -1,29 +1,69 @@
-// entry.cpp - the evaluation entry points and their recovery point.
+// entry.cpp - the evaluation entry points, their recovery point, and the
+// report of an error.
 #include "embed/entry.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "eval/error.h"
 #include "eval/eval.h"
+#include "io/loader.h"
+#include "io/printer.h"
 #include "io/reader.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
 
 namespace {
 int entry_depth = 0;
+// Binding-stack entry below which an error does not unwind: null for the
+// outermost entry point, the outer evaluation's top for a nested one.
 Node* binding_floor = nullptr;
+
+// Output already written by the program comes before the report.
+void write_error_line(const char* message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "\nerror: %s\n", message);
+}
+
+void write_form_line(int32_t number, Node* form) {
+    std::fprintf(stderr, "%d - ", static_cast<int>(number));
+    print_node(form, 1, stderr);
+    std::fputc('\n', stderr);
+}
+
+void write_backtrace() {
+    int32_t depth = eval_state.depth;
+    if (depth >= kCallFormSlots) depth = kCallFormSlots - 1;
+    for (int32_t d = depth; d >= 0; --d) write_form_line(d, eval_state.call_forms[d]);
+}
+
 }  // namespace
 
-Node* entry_binding_floor() { return binding_floor; }
 bool evaluation_active() { return entry_depth > 0; }
+
+void report_error(const RaisedError& error) {
+    write_error_line(error.message);
+    unwind_bindings(binding_floor);
+    reset_console_input(true);
+    // A fault met while the report is written (a form that cannot be shown,
+    // the stack running out) ends the report with its own message line.
+    try {
+        StackReserve reserve;
+        if (error.has_form) write_form_line(0, error.form);
+        write_backtrace();
+    } catch (const RaisedError& fault) {
+        write_error_line(fault.message);
+    }
+    eval_state.depth = -1;
+}
 
 EntryScope::EntryScope()
     : saved_protect_(protect_top),
       saved_bindings_(binding_top),
       saved_floor_(binding_floor),
-      saved_params_(param_cell.first.node),
+      saved_params_(param_stack_root.first.node),
       saved_depth_(eval_state.depth),
       nested_(entry_depth > 0) {
     if (nested_) {
@@ -39,7 +79,7 @@ EntryScope::EntryScope()
         binding_floor = nullptr;
         // Frames left behind by an abandoned evaluation must not be seen by
         // a lambda evaluated now.
-        param_cell.first.node = nullptr;
+        param_stack_root.first.node = nullptr;
         eval_state.depth = -1;
         // An interrupt that arrived while nothing was running has nothing to
         // abandon; it must not abandon the next evaluation instead.
@@ -54,7 +94,7 @@ EntryScope::~EntryScope() {
         protect_top = saved_protect_;
         binding_top = saved_bindings_;
         binding_floor = saved_floor_;
-        param_cell.first.node = saved_params_;
+        param_stack_root.first.node = saved_params_;
         eval_state.depth = saved_depth_;
     } else {
         protect_top = nullptr;
@@ -62,18 +102,14 @@ EntryScope::~EntryScope() {
     }
 }
 
-}  // namespace kx
-
-using namespace kx;
-
-extern "C" KX_API Node* libkxevalstr(const char* text) {
+Node* eval_text(const char* text) {
     return run_entry([text] {
         Protected expr(read_text(text));
         return eval_plain(expr.get());
     });
 }
 
-extern "C" KX_API Node* libkxeval(Node* node) {
+Node* eval_node(Node* node) {
     return run_entry([node] {
         Protected expr(node);
         return eval_plain(expr.get());
@@ -130,9 +166,9 @@ void append_result_text(std::string& out, Node* value) {
 
 }  // namespace
 
-extern "C" KX_API int kxEval(const char* text, char* out) {
+int eval_to_text(const char* text, char* out) {
     out[0] = '\0';
-    Node* value = libkxevalstr(text);
+    Node* value = eval_text(text);
     if (value == KX_NONE) return 1;
     std::string result;
     append_result_text(result, value);
@@ -140,3 +176,5 @@ extern "C" KX_API int kxEval(const char* text, char* out) {
     out[result.size()] = '\0';
     return 1;
 }
+
+}  // namespace kx

@@ -1,21 +1,24 @@
-// entry.h - the recovery point shared by every evaluation entry point.
+// entry.h - the recovery point shared by every evaluation entry point, and
+// the one catcher of raised errors.
 #pragma once
 
-#include "eval/error.h"
-#include "kowlix.h"
+#include "store/raise.h"
+#include "store/store.h"
 
 namespace kx {
 
-// Binding-stack entry below which an error does not unwind: null for the
-// outermost entry point, the outer evaluation's top for a nested one.
-Node* entry_binding_floor();
+// True while an evaluation entry point is running (errors have a place to go).
+bool evaluation_active();
 
-// Runs body as an evaluation entry point: the dynamic stacks start empty (or,
-// when an evaluation is already running, the outer evaluation's are kept
-// safe and restored), and an error returns KX_NONE instead of unwinding further.
-template <class Body>
-Node* run_entry(Body body);
+// The catcher's work, once an error has unwound to it: writes the report
+// ("\nerror: %s\n", the offending form, the backtrace) to standard error
+// after flushing standard output, unwinds the bindings made since the
+// running entry point began, resets console input and abandons every load.
+void report_error(const RaisedError& error);
 
+// The dynamic state of one evaluation entry point: the stacks start empty
+// (or, when an evaluation is already running, the outer evaluation's are
+// kept safe and restored when this one ends).
 class EntryScope {
 public:
     EntryScope();
@@ -31,14 +34,37 @@ private:
     bool nested_;
 };
 
+// Runs body as an evaluation entry point: an error is reported and answered
+// with KX_NONE instead of unwinding further.
 template <class Body>
 Node* run_entry(Body body) {
     EntryScope scope;
     try {
         return body();
-    } catch (const RaisedError&) {
+    } catch (const RaisedError& error) {
+        report_error(error);
         return KX_NONE;
     }
 }
+
+// Runs body for an export that a host may call outside any evaluation: there
+// the error has no entry point to go to, so it is reported here and answered
+// with failure; inside an evaluation it goes on to that evaluation's.
+template <class Body, class Result>
+Result outside_evaluation(Body body, Result failure) {
+    if (evaluation_active()) return body();
+    try {
+        return body();
+    } catch (const RaisedError& error) {
+        report_error(error);
+        return failure;
+    }
+}
+
+// The evaluation entry points behind the exports.
+Node* eval_text(const char* text);
+Node* eval_node(Node* node);
+// The value of a text as the result text of kxEval, into out.
+int eval_to_text(const char* text, char* out);
 
 }  // namespace kx

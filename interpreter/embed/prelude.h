@@ -1,4 +1,4 @@
-// prelude.h - the prelude texts, in evaluation order.
+// prelude.h - the prelude's definitions, in evaluation order.
 #pragma once
 
 #include <string>
@@ -6,6 +6,8 @@
 
 namespace kx {
 
+// The top-level expressions of prelude.kx (built into the library), each
+// as the text start-up evaluates.
 const std::vector<std::string>& prelude_texts();
 
 }  // namespace kx

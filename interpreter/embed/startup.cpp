@@ -1,14 +1,15 @@
-// startup.cpp - libkxinit and kxInit: registration, prelude, start-up loads.
+// startup.cpp - start-up: registration, the prelude, the start-up loads.
+#include "embed/startup.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "builtins/modules.h"
 #include "embed/entry.h"
 #include "embed/prelude.h"
-#include "embed/registry.h"
-#include "eval/error.h"
-#include "eval/eval.h"
 #include "io/loader.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -26,19 +27,20 @@ void install_interrupt_handler() {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// The one list of modules, in the order that makes the symbol list.
 void register_all() {
     register_memory();
     register_io();
     register_eval();
     register_printer();
-    register_state();
+    // The state file's primitives register here.
     register_definitions();
     register_types();
     register_control();
     register_logic();
     register_arith();
     register_strings();
-    register_files();
+    // The files and pipes primitives register here.
     register_sequences();
     register_sets();
     register_relations();
@@ -48,17 +50,13 @@ void register_all() {
 void load_prelude() {
     register_bless();
     for (const std::string& text : prelude_texts()) {
-        if (text.empty()) break;
-        if (libkxevalstr(text.c_str()) == KX_NONE) std::printf("error\n");
+        if (eval_text(text.c_str()) == KX_NONE) std::printf("error\n");
     }
 }
 
 }  // namespace
-}  // namespace kx
 
-using namespace kx;
-
-extern "C" KX_API int libkxinit(int count, char** vector) {
+int start_up(int count, char** vector) {
     int start = 0;
     if (count > 1 && std::strcmp(vector[1], "-n") == 0) {
         static char stdout_buffer[512];
@@ -90,9 +88,11 @@ extern "C" KX_API int libkxinit(int count, char** vector) {
     return status == KX_NONE ? 0 : 1;
 }
 
-extern "C" KX_API int kxInit(const char* filename) {
+int start_up_on(const char* filename) {
     // The copy lives as long as the process: the vector may be kept.
     char* copy = strdup(filename);
     char* vector[1] = {copy};
-    return libkxinit(1, vector) != 0 ? 1 : 0;
+    return start_up(1, vector) != 0 ? 1 : 0;
 }
+
+}  // namespace kx

@@ -1,13 +1,13 @@
-// args.cpp - argument routines of primitives, and the exported host variants.
+// args.cpp - argument routines of primitives, and the variants for host primitives.
 #include "eval/args.h"
 
-#include "eval/error.h"
+#include "store/raise.h"
 #include "eval/eval.h"
 #include "store/store.h"
 
 namespace kx {
 
-bool kind_matches(Node* value, int32_t kind) {
+bool kind_matches(const Node* value, int32_t kind) {
     if (value == nullptr) return kind == LIST || kind == SET || kind == REL || kind == FF;
     return value->kind == kind;
 }
@@ -45,10 +45,6 @@ void no_more_args(Node* rest) {
     if (rest != nullptr) raise_error("too many arguments");
 }
 
-}  // namespace kx
-
-using namespace kx;
-
 namespace {
 
 Node* nth_arg_expression(int n, Node* args, bool* found) {
@@ -72,23 +68,23 @@ Node* checked_value(Node* expr, int kind) {
 
 }  // namespace
 
-extern "C" KX_API int arg_number(Node* args) {
+int host_arg_count(Node* args) {
     if (args == KX_NONE) return 0;
-    int count = 0;
-    for (Node* c = args; c != nullptr; c = c->second.node) ++count;
-    return count;
+    return chain_length(args);
 }
 
-extern "C" KX_API Node* arg_n(int n, Node* args, int kind) {
+Node* host_arg(int n, Node* args, int kind) {
     bool found = false;
     Node* expr = nth_arg_expression(n, args, &found);
     if (!found) raise_error("invalid number of arguments");
     return checked_value(expr, kind);
 }
 
-extern "C" KX_API Node* arg_n_opt(int n, Node* args, int kind) {
+Node* host_arg_opt(int n, Node* args, int kind) {
     bool found = false;
     Node* expr = nth_arg_expression(n, args, &found);
     if (!found) return KX_NONE;
     return checked_value(expr, kind);
 }
+
+}  // namespace kx

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "builtins/equality.h"
 #include "eval/args.h"
+#include "eval/binders.h"
 #include "eval/define.h"
-#include "eval/error.h"
 #include "eval/eval.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -29,16 +29,17 @@ struct Generator {
     Node* filter;
 };
 
-bool is_collection(Node* v) {
+// The collections a clause may range over: no mapping.
+bool is_range(Node* v) {
     return v == nullptr || v->kind == LIST || v->kind == SET || v->kind == REL;
 }
 
 }  // namespace
 
 Node* comprehend(Node* args) {
-    Node* rest = args;
-    Node* head_cell = rest;
-    next_arg(&rest);
+    ArgCursor arg(args);
+    Node* head_cell = arg.rest();
+    arg.fetch();
 
     std::vector<Generator> gens;
     ChainBuilder collections;   // keeps every collection value alive
@@ -46,43 +47,39 @@ Node* comprehend(Node* args) {
     bool last_renaming = false;
 
     do {
-        Node* clause = typed_arg(LIST, &rest);
-        Node* parts = clause;
-        if (typed_arg(SYM, &parts) != sym_from) raise_error("invalid argument");
-        Node* var = typed_arg(SYM, &parts);
+        FromClause clause(arg.fetch(LIST));
+        Node* var = *clause.variable();
 
         const bool renaming = !name_is_blank_prefixed(symbol_name(var));
         Node* binder = renaming ? blank_prefixed(var) : var;
         for (const Generator& g : gens)
             if (g.variable == binder) raise_error("invalid argument");
 
+        Node** collection = clause.collection();
         if (renaming) {
-            if (parts == nullptr) raise_error("too few arguments");
-            rename_bound(rename_tail.head(), &parts->first.node);
+            rename_bound(rename_tail.head(), collection);
             rename_tail.append(var, LIST);
         }
 
-        Protected coll(eval_arg(&parts));
-        if (!is_collection(coll.get())) raise_error("bad argument type");
+        Protected coll(evaluate(*collection));
+        if (!is_range(coll.get())) raise_error("bad argument type");
         collections.append(coll.get(), LIST);
 
         Node* filter = sym_true;
-        if (parts != nullptr) {
-            Node* filter_cell = parts;
-            next_arg(&parts);
-            no_more_args(parts);
-            if (renaming) rename_bound(rename_tail.head(), &filter_cell->first.node);
-            filter = filter_cell->first.node;
+        if (Node** filter_slot = clause.filter()) {
+            if (renaming) rename_bound(rename_tail.head(), filter_slot);
+            filter = *filter_slot;
         }
         gens.push_back(Generator{binder, nullptr, coll.get(), coll.get(), filter});
         last_renaming = renaming;
-    } while (rest != nullptr);
+    } while (arg.more());
 
     if (last_renaming) rename_bound(rename_tail.head(), &head_cell->first.node);
     Node* const expression = head_cell->first.node;
 
     ChainBuilder result;
     const int last = static_cast<int>(gens.size()) - 1;
+    BindingScope scope;  // every clause's binding, on every way out
     gens[0].mark = binding_top;
     int r = 0;
     while (r >= 0) {
@@ -112,7 +109,6 @@ Node* comprehend(Node* args) {
             raise_error("bad argument type");
         }
     }
-    unwind_bindings(gens[0].mark);
     return result.head();
 }
 

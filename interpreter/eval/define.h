@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "kowlix.h"
+#include "store/store.h"
 
 namespace kx {
 
@@ -16,11 +16,13 @@ void capture_params(Node** expression);
 Node* copy_tree(Node* expression);
 
 // Shadows, for its lifetime, the records of the innermost call's parameters
-// named like the given formals (kind lowered by one, raised on every exit).
+// named like the given symbols (kind lowered by one, raised on every exit).
 class ShadowParams {
 public:
-    explicit ShadowParams(Node* formals);
+    ShadowParams() = default;
+    explicit ShadowParams(Node* formals);  // each symbol of a formal list
     ~ShadowParams();
+    void shadow(Node* symbol);
     ShadowParams(const ShadowParams&) = delete;
     ShadowParams& operator=(const ShadowParams&) = delete;
 private:
@@ -30,8 +32,14 @@ private:
 // The definition registers `ops` and `obs`.
 extern Node* sym_ops;
 extern Node* sym_obs;
-extern Node* sym_from;
+// Empties both registers, entering their symbols (the definitions module's
+// registration).
+void reset_definition_registers();
 void record_definition(const char* name, Node* add_register, Node* remove_register);
 void forget_definition(const char* name);
+
+// The rest of a lambda form, (formals body), made into a FUN: renames the
+// form in place the first time, and captures the running call's parameters.
+Node* make_function(Node* rest);
 
 }  // namespace kx

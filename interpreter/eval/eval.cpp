@@ -1,21 +1,20 @@
-// eval.cpp - evaluate, apply_call, apply_fun and the primitives eval, quote, trace, bless.
+// eval.cpp - evaluate, apply_call and apply_fun.
 #include "eval/eval.h"
 
-#include <cstdio>
-
-#include "embed/registry.h"
 #include "eval/args.h"
-#include "eval/error.h"
-#include "io/printer.h"
-#include "io/reader.h"
+#include "eval/binders.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
 
 EvalState eval_state;
-Node param_cell = {LIST, 0, {nullptr}, {nullptr}};
-Node* (*apply_type_hook)(Node* type_node, Node* args) = nullptr;
-Node* (*apply_label_hook)(Node* label_node, Node* args) = nullptr;
+EvalHooks eval_hooks;
+
+void reset_eval_state() {
+    eval_state.depth = -1;
+    reset_binders();
+}
 
 namespace {
 
@@ -25,8 +24,8 @@ void push_param(Node* element) {
     Protected e(element);
     Node* cell = newnode(LIST);
     cell->first.node = e.get();
-    cell->second.node = param_cell.first.node;
-    param_cell.first.node = cell;
+    cell->second.node = param_stack_root.first.node;
+    param_stack_root.first.node = cell;
 }
 
 void push_param_frame(Node* formals) {
@@ -49,39 +48,26 @@ void push_param_frame(Node* formals) {
 
 // Popped records become symbols so that the sweep releases their name copies.
 void pop_param_frame() {
-    Node* cell = param_cell.first.node;
+    Node* cell = param_stack_root.first.node;
     while (cell != nullptr && cell->first.node->kind != PARAM_FRAME) {
         cell->first.node->kind = SYM;
         cell = cell->second.node;
     }
-    if (cell != nullptr) param_cell.first.node = cell->second.node;
+    if (cell != nullptr) param_stack_root.first.node = cell->second.node;
 }
 
-void bind_arguments(Node* formals, Node* args) {
+// Every argument is evaluated before any formal takes its value.
+void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     Node* f = formals;
-    Node* rest = args;
-    while (f != nullptr && rest != nullptr) {
+    ArgCursor arg(args);
+    while (f != nullptr && arg.more()) {
         Node* sym = f->first.node;
-        Protected value(eval_arg(&rest));
-        push_binding(sym, value.get());
+        Protected value(arg.eval());
+        scope.bind(sym, value.get());
         f = f->second.node;
     }
-    if (f != nullptr || rest != nullptr) raise_error("incorrect number of arguments to a function");
-}
-
-Node* undefined_function_prompt(Node* symbol, Node* args) {
-    const char* name = symbol_name(symbol);
-    std::printf("\nundefined function %s :", name);
-    int i = 1;
-    for (Node* a = args; a != nullptr; a = a->second.node, ++i) {
-        std::printf(" \n    argument %d of %s : ", i, name);
-        Node* value = eval_plain(a->first.node);
-        print_node(value, 1, stdout);
-    }
-    std::printf("\nresult for %s : ", name);
-    std::fflush(stdout);
-    Protected expr(read_from_stream(stdin));
-    return evaluate(expr.get());
+    if (f != nullptr || arg.more()) raise_error("incorrect number of arguments to a function");
+    scope.activate();
 }
 
 }  // namespace
@@ -115,17 +101,13 @@ Node* apply_call(Node* form) {
     EvalState& es = eval_state;
     es.depth += 1;
     if (es.depth < kCallFormSlots) es.call_forms[es.depth] = form;
-    if (es.trace) {
-        std::printf("\n%d - ", static_cast<int>(es.depth));
-        print_node(form, 1, stdout);
-        std::printf("\n");
-    }
+    if (es.trace) eval_hooks.trace_call(es.depth, form);
 
     Protected fn(evaluate(f));
     Node* result = nullptr;
     if (fn.get() == nullptr) {
         if (!undefined) raise_error("null function");
-        result = undefined_function_prompt(f, args);
+        result = eval_hooks.undefined_function(f, args);
     } else {
         switch (fn->kind) {
             case SUBR: {
@@ -140,12 +122,12 @@ Node* apply_call(Node* form) {
                 result = apply_fun(fn.get(), args);
                 break;
             case LABEL:
-                if (apply_label_hook == nullptr) raise_error("bad function");
-                result = apply_label_hook(fn.get(), args);
+                if (eval_hooks.apply_label == nullptr) raise_error("bad function");
+                result = eval_hooks.apply_label(fn.get(), args);
                 break;
             case TYPE:
-                if (apply_type_hook == nullptr) raise_error("bad function");
-                result = apply_type_hook(fn.get(), args);
+                if (eval_hooks.apply_type == nullptr) raise_error("bad function");
+                result = eval_hooks.apply_type(fn.get(), args);
                 break;
             default:
                 raise_error("bad function");
@@ -161,55 +143,13 @@ Node* apply_call(Node* form) {
 Node* apply_fun(Node* fun, Node* args) {
     Node* formals = fun->first.node;
     if (formals != nullptr && formals->kind != LIST) raise_error("bad formal argument list");
-    Node* mark = binding_top;
-    bind_arguments(formals, args);
-    activate_bindings(mark);
+    BindingScope scope;
+    bind_arguments(formals, args, scope);
     push_param_frame(formals);
     Protected result;
     for (Node* c = fun->second.node; c != nullptr; c = c->second.node) result = evaluate(c->first.node);
     pop_param_frame();
-    unwind_bindings(mark);
     return result.get();
 }
-
-namespace {
-
-Node* prim_eval(Node* args) {
-    Node* rest = args;
-    Protected expr(eval_arg(&rest));
-    no_more_args(rest);
-    return evaluate(expr.get());
-}
-
-Node* prim_quote(Node* args) {
-    Node* rest = args;
-    Node* expr = next_arg(&rest);
-    no_more_args(rest);
-    return expr;
-}
-
-Node* prim_trace(Node* args) {
-    no_more_args(args);
-    eval_state.trace = !eval_state.trace;
-    return nullptr;
-}
-
-Node* prim_bless(Node* args) {
-    Protected f(arg_n(1, args, 0));
-    Protected l(arg_n(2, args, LIST));
-    Protected form(cons(f.get(), l.get()));
-    return apply_call(form.get());
-}
-
-}  // namespace
-
-void register_eval() {
-    eval_state.depth = -1;
-    xlsubr("eval", prim_eval);
-    xlsubr("quote", prim_quote);
-    xlsubr("trace", prim_trace);
-}
-
-void register_bless() { xlsubr("bless", prim_bless); }
 
 }  // namespace kx

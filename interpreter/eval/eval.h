@@ -3,12 +3,15 @@
 
 #include <cstdint>
 
-#include "kowlix.h"
+#include "store/store.h"
 
 namespace kx {
 
 constexpr int kCallFormSlots = 100;
 
+// The call-form stack: the forms of the active calls, outermost first, the
+// first kCallFormSlots of them kept (the backtrace of an error shows them).
+// Not a root: every form it holds is program text held by its caller.
 struct EvalState {
     Node* call_forms[kCallFormSlots] = {};
     int32_t depth = -1;  // -1 when no call is active
@@ -16,22 +19,25 @@ struct EvalState {
 };
 extern EvalState eval_state;
 
-// Global protection cell whose first field holds the parameter-record stack
-// (a LIST chain of PARAM_FRAME / PARAM_RECORD nodes, top first). The
-// collector marks it as a root after the protection stack.
-extern Node param_cell;
-inline Node* param_stack() { return param_cell.first.node; }
+// Empties the evaluator's state (the evaluation module's registration).
+void reset_eval_state();
 
 Node* evaluate(Node* node);
 Node* eval_plain(Node* node);
 Node* apply_call(Node* form);
 Node* apply_fun(Node* fun, Node* args);
 
-// Hooks filled by the types module: construction/checking by a TYPE node and
-// field selection by a LABEL node (the node itself and the argument list).
-extern Node* (*apply_type_hook)(Node* type_node, Node* args);
-extern Node* (*apply_label_hook)(Node* label_node, Node* args);
-
-void register_bless();  // registered by the prelude loader
+// What the evaluator leaves to the layers above it, installed by their
+// registration routines: construction and checking by a TYPE node, field
+// selection by a LABEL node (each given the node and the argument list), the
+// trace line of a call, and the console prompt that stands in for a function
+// whose symbol has no value.
+struct EvalHooks {
+    Node* (*apply_type)(Node* type_node, Node* args) = nullptr;
+    Node* (*apply_label)(Node* label_node, Node* args) = nullptr;
+    void (*trace_call)(int32_t depth, Node* form) = nullptr;
+    Node* (*undefined_function)(Node* symbol, Node* args) = nullptr;
+};
+extern EvalHooks eval_hooks;
 
 }  // namespace kx

@@ -9,49 +9,14 @@
 #include <vector>
 
 #include "eval/args.h"
+#include "eval/binders.h"
 #include "eval/define.h"
-#include "eval/error.h"
-#include "eval/eval.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
 
 namespace {
-
-enum class Form { None, Let, Lambda, Quantifier, Ff, Foreach, Comprehension };
-
-// Which binding form a LIST with this head is, by the head symbol's name.
-Form form_of(Node* head) {
-    if (head == nullptr || head->kind != SYM) return Form::None;
-    const char* n = symbol_name(head);
-    switch (n[0]) {
-    case 'l':
-        if (std::strcmp(n, "let") == 0) return Form::Let;
-        if (std::strcmp(n, "lambda") == 0) return Form::Lambda;
-        break;
-    case 'A':
-        if (std::strcmp(n, "ALL") == 0) return Form::Quantifier;
-        break;
-    case 'E':
-        if (std::strcmp(n, "EXIST") == 0 || std::strcmp(n, "EXIST1") == 0) return Form::Quantifier;
-        break;
-    case 'f':
-        if (std::strcmp(n, "ff") == 0) return Form::Ff;
-        if (std::strcmp(n, "ff1") == 0) return Form::Comprehension;
-        if (std::strcmp(n, "foreach") == 0) return Form::Foreach;
-        break;
-    case 's':
-        if (std::strcmp(n, "set") == 0 || std::strcmp(n, "seq") == 0) return Form::Comprehension;
-        break;
-    case 'r':
-        // rel takes its clauses exactly as seq does, so it scopes them alike.
-        if (std::strcmp(n, "rel") == 0) return Form::Comprehension;
-        break;
-    default:
-        break;
-    }
-    return Form::None;
-}
 
 [[noreturn]] void invalid() { raise_error("invalid argument"); }
 
@@ -59,8 +24,9 @@ inline bool is_list_cell(Node* n) { return n != nullptr && n->kind == LIST; }
 
 inline bool is_symbol(Node* n) { return n != nullptr && n->kind == SYM; }
 
-// Number of cells of a proper chain of LIST cells starting at n.
-int chain_length(Node* n) {
+// Number of LIST cells from n on: the walks see program text, where a form's
+// cells are LIST cells and anything else ends the form.
+int list_cell_count(Node* n) {
     int count = 0;
     for (; is_list_cell(n); n = cdr(n)) ++count;
     return count;
@@ -80,8 +46,8 @@ void walk(V& v, Node** slot) {
     }
     if (x->kind != LIST) return;
 
-    const Form form = form_of(car(x));
-    if (form == Form::None) {
+    const BinderShape form = binder_shape(car(x));
+    if (form == BinderShape::None) {
         for (Node* c = x; is_list_cell(c); c = cdr(c)) walk(v, &c->first.node);
         return;
     }
@@ -89,13 +55,13 @@ void walk(V& v, Node** slot) {
     typename V::Scope scope(v);
     Node* rest = cdr(x);
     switch (form) {
-    case Form::Let: {
+    case BinderShape::Let: {
         if (!is_list_cell(rest)) invalid();
         Node* bindings = car(rest);
         if (bindings != nullptr && bindings->kind != LIST) invalid();
         for (Node* b = bindings; is_list_cell(b); b = cdr(b)) {
             Node* binding = car(b);
-            if (!is_list_cell(binding) || chain_length(binding) != 2 || !is_symbol(car(binding)))
+            if (!is_list_cell(binding) || list_cell_count(binding) != 2 || !is_symbol(car(binding)))
                 invalid();
             scope.bind(&binding->first.node);
             walk(v, &cdr(binding)->first.node);
@@ -103,8 +69,8 @@ void walk(V& v, Node** slot) {
         for (Node* c = cdr(rest); is_list_cell(c); c = cdr(c)) walk(v, &c->first.node);
         break;
     }
-    case Form::Lambda: {
-        if (chain_length(rest) != 2) invalid();
+    case BinderShape::Lambda: {
+        if (list_cell_count(rest) != 2) invalid();
         Node* formals = car(rest);
         if (formals != nullptr && formals->kind != LIST) invalid();
         for (Node* f = formals; is_list_cell(f); f = cdr(f))
@@ -113,12 +79,12 @@ void walk(V& v, Node** slot) {
         walk(v, &cdr(rest)->first.node);
         break;
     }
-    case Form::Quantifier:
-    case Form::Ff:
-    case Form::Foreach: {
-        const int n = chain_length(rest);
-        const bool shaped = form == Form::Quantifier ? n == 3
-                            : form == Form::Ff       ? (n == 3 || n == 4)
+    case BinderShape::Quantifier:
+    case BinderShape::Ff:
+    case BinderShape::Foreach: {
+        const int n = list_cell_count(rest);
+        const bool shaped = form == BinderShape::Quantifier ? n == 3
+                            : form == BinderShape::Ff       ? (n == 3 || n == 4)
                                                      : n >= 2;
         if (!shaped || !is_symbol(car(rest))) invalid();
         Node* collection = cdr(rest);
@@ -127,31 +93,21 @@ void walk(V& v, Node** slot) {
         for (Node* c = cdr(collection); is_list_cell(c); c = cdr(c)) walk(v, &c->first.node);
         break;
     }
-    case Form::Comprehension: {
-        if (chain_length(rest) < 2) invalid();
+    case BinderShape::Comprehension: {
+        if (list_cell_count(rest) < 2) invalid();
         Node* clauses = cdr(rest);
         while (clauses != nullptr) {
-            Node* clause = typed_arg(LIST, &clauses);
-            Node* parts = clause;
-            Node* head = typed_arg(SYM, &parts);
-            if (head != sym_from) invalid();
-            Node* var_cell = parts;
-            typed_arg(SYM, &parts);
-            Node* coll_cell = parts;
-            next_arg(&parts);
-            Node* filter_cell = parts;
-            if (parts != nullptr) {
-                next_arg(&parts);
-                no_more_args(parts);
-            }
-            walk(v, &coll_cell->first.node);
-            scope.bind(&var_cell->first.node);
-            if (filter_cell != nullptr) walk(v, &filter_cell->first.node);
+            FromClause clause(typed_arg(LIST, &clauses));
+            Node** collection = clause.collection();
+            Node** filter = clause.filter();
+            walk(v, collection);
+            scope.bind(clause.variable());
+            if (filter != nullptr) walk(v, filter);
         }
         walk(v, &rest->first.node);
         break;
     }
-    case Form::None:
+    case BinderShape::None:
         break;
     }
 }
@@ -207,19 +163,9 @@ struct CaptureVisitor {
     }
 
     struct Scope {
-        std::vector<Node*> lowered;
+        ShadowParams shadowed;
         explicit Scope(CaptureVisitor&) {}
-        ~Scope() {
-            for (Node* record : lowered) ++record->kind;
-        }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-        void bind(Node** slot) {
-            Node* record = find_record(symbol_name(*slot));
-            if (record == nullptr) return;
-            --record->kind;
-            lowered.push_back(record);
-        }
+        void bind(Node** slot) { shadowed.shadow(*slot); }
     };
 };
 
@@ -237,14 +183,15 @@ void capture_params(Node** expression) {
 }
 
 ShadowParams::ShadowParams(Node* formals) {
-    for (Node* f = formals; is_list_cell(f); f = cdr(f)) {
-        Node* sym = car(f);
-        if (!is_symbol(sym)) continue;
-        Node* record = find_record(symbol_name(sym));
-        if (record == nullptr) continue;
-        --record->kind;
-        lowered_.push_back(record);
-    }
+    for (Node* f = formals; is_list_cell(f); f = cdr(f))
+        if (is_symbol(car(f))) shadow(car(f));
+}
+
+void ShadowParams::shadow(Node* symbol) {
+    Node* record = find_record(symbol_name(symbol));
+    if (record == nullptr) return;
+    --record->kind;  // PARAM_RECORD becomes SHADOWED_RECORD
+    lowered_.push_back(record);
 }
 
 ShadowParams::~ShadowParams() {

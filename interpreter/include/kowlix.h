@@ -15,35 +15,41 @@ extern "C" {
 #define KX_API
 #endif
 
-/* Node kind codes. The empty collection is the null reference, not a node. */
-enum NodeKind {
-    FREE = 0,
-    SUBR = 1,
-    LIST = 2,
-    SYM = 3,
-    INT = 4,
-    STR = 5,
-    FPTR = 6,
-    SET = 7,
-    REL = 8,
-    FF = 9,
-    FUN = 10,
-    LABEL = 258,
-    TYPE = 259,
-    MACTYPE = 260,
-    TAGGED_FIRST = 1000, /* values tagged with a user type: 1000..1499 */
-    TAGGED_LIMIT = 1500,
-    PARAM_FRAME = -1,    /* parameter-frame marker */
-    PARAM_RECORD = -2    /* parameter record; also the transient match mark */
+/* Node kind codes. The empty collection is the null reference, not a node.
+   Every name this header defines carries the KX_ or Kx prefix (but for Node
+   and the exported functions), so that a host's own names never collide. */
+enum KxKind {
+    KX_FREE = 0,
+    KX_SUBR = 1,
+    KX_LIST = 2,
+    KX_SYM = 3,
+    KX_INT = 4,
+    KX_STR = 5,
+    KX_FPTR = 6,
+    KX_SET = 7,
+    KX_REL = 8,
+    KX_FF = 9,
+    KX_FUN = 10,
+    KX_LABEL = 258,
+    KX_TYPE = 259,
+    KX_MACTYPE = 260,
+    KX_TAGGED_FIRST = 1000, /* values tagged with a user type: 1000..1499 */
+    KX_TAGGED_LIMIT = 1500,
+    KX_PARAM_FRAME = -1,    /* parameter-frame marker (internal) */
+    KX_PARAM_RECORD = -2    /* parameter record (internal) */
 };
 
 typedef struct Node Node;
 
 /* A primitive: receives its call's argument list unevaluated, returns a value. */
-typedef Node *(*Subr)(Node *args);
+typedef Node *(*KxSubr)(Node *args);
 
 /* One cell of the node store. Which member of each field is live depends on
-   the kind (see the kind table in the documentation of the store). */
+   the kind: first.node is the element of a chain cell (LIST, SET, REL, FF)
+   and the formal list of a FUN, first.value the number of an INT, first.text
+   the name of a SYM or LABEL; second.node links a chain, holds the value of a
+   SYM or of a tagged value, and the body of a FUN; second.text is the text of
+   a STR. A host reads nodes; it never writes one. */
 struct Node {
     int32_t kind;
     uint8_t flags; /* collector bits only: bit 0 marked, bit 1 went down first */
@@ -51,7 +57,7 @@ struct Node {
         Node *node;     /* LIST, SET, REL, FF: element; FUN: formal list */
         int32_t value;  /* INT */
         char *text;     /* SYM: name; LABEL, PARAM_RECORD: name text */
-        Subr subr;      /* SUBR */
+        KxSubr subr;    /* SUBR */
         FILE *file;     /* FPTR */
         void *type;     /* TYPE: the type record */
         uintptr_t bits;
@@ -75,7 +81,7 @@ KX_API int kxEval(const char *text, char *out);
 
 /* Symbols and host primitives. */
 KX_API Node *xlenter(const char *name);
-KX_API Node *xlsubr(const char *name, Subr routine);
+KX_API Node *xlsubr(const char *name, KxSubr routine);
 
 /* Argument access for host primitives. Errors unwind through the caller's
    frames to the running entry point: host code must let them pass. */

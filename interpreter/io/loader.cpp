@@ -1,13 +1,10 @@
-// loader.cpp - console input, nested source loading, `read`, and the
-// registration of the reading and writing primitives.
+// loader.cpp - console input and nested source loading.
 #include "io/loader.h"
 
 #include <cstdio>
 
-#include "embed/registry.h"
-#include "eval/args.h"
-#include "eval/error.h"
 #include "eval/eval.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -82,7 +79,6 @@ void abandon_loads() {
     for (FILE*& entry : l.load_stack) entry = nullptr;
     l.current_file = nullptr;
     l.load_depth = 0;
-    ++l.abandons;
 }
 
 void reset_console_input(bool discard) {
@@ -102,17 +98,23 @@ void reset_console_input(bool discard) {
     reader_state.paren_depth = 0;
     reader_state.lookahead = -1;
     reader_state.char_source = console_source();
-    ++reader_state.source_resets;
 }
 
-Node* prim_load(Node* args) {
+void reset_loader() {
     LoaderState& l = loader_state;
-    Node* rest = args;
-    Protected name(typed_eval_arg(STR, &rest));
-    no_more_args(rest);
+    l.load_depth = 0;
+    l.current_file = nullptr;
+    l.open_count = 0;
+    for (FILE*& entry : l.load_stack) entry = nullptr;
+    for (FILE*& entry : l.open_files) entry = nullptr;
+}
+
+void load_file(Node* name) {
+    LoaderState& l = loader_state;
     if (l.load_depth == kMaxLoads) raise_error("too many nested loads");
     l.load_stack[l.load_depth] = l.current_file;
     ++l.load_depth;
+    const int depth = l.load_depth;
 
     FILE* file = std::fopen(name->second.text, "r");
     if (file == nullptr) raise_error("cannot open file for input");
@@ -121,13 +123,14 @@ Node* prim_load(Node* args) {
     skip_header_line(file);
     reader_state.char_source = load_source();
 
-    const unsigned abandons = l.abandons;
     for (;;) {
         Protected expr(read_expr(file));
         if (expr.get() == reader_state.eof_marker) break;
         evaluate(expr);
-        // The file is closed already and the depth reset: nothing to undo.
-        if (l.abandons != abandons) return name.get();
+        // An error caught by a nested entry point abandons every load, this
+        // one included: its file is closed and the depth reset already.
+        // Loads begun since have all ended, so only that leaves the depth changed.
+        if (l.load_depth != depth) return;
     }
 
     // fclose releases the stream even when it fails, so it leaves the
@@ -141,37 +144,13 @@ Node* prim_load(Node* args) {
     l.current_file = l.load_stack[l.load_depth];
     l.load_stack[l.load_depth] = nullptr;
     if (l.load_depth == 0) reader_state.char_source = console_source();
-    return name.get();
 }
 
-Node* prim_read(Node* args) {
-    Node* rest = args;
-    if (rest == nullptr) {
-        CharSource saved = reader_state.char_source;
-        Node* expr = read_expr(nullptr);
-        reader_state.char_source = saved;
-        return expr;
-    }
-    Protected text(typed_eval_arg(STR, &rest));
-    OwnedText copy(copystring_blank(text->second.text));
-    const char* cursor = copy.get();
-    SourceSwitch source(text_source(&cursor));
-    no_more_args(rest);
-    return read_expr(nullptr);
-}
-
-void register_io() {
-    LoaderState& l = loader_state;
-    l.load_depth = 0;
-    l.current_file = nullptr;
-    l.open_count = 0;
-    for (FILE*& entry : l.load_stack) entry = nullptr;
-    for (FILE*& entry : l.open_files) entry = nullptr;
-    reader_state.eof_marker = xlenter("    ");
-    xlsubr("load", prim_load);
-    xlsubr("read", prim_read);
-    register_data_file_prims();
-    register_notation_prims();
+Node* read_console_expr() {
+    CharSource saved = reader_state.char_source;
+    Node* expr = read_expr(nullptr);
+    reader_state.char_source = saved;
+    return expr;
 }
 
 }  // namespace kx

@@ -1,10 +1,10 @@
-// loader.h - console input, nested source loading and the `read` primitive.
+// loader.h - console input and nested source loading.
 #pragma once
 
 #include <cstdio>
 
 #include "io/reader.h"
-#include "kowlix.h"
+#include "store/store.h"
 
 namespace kx {
 
@@ -21,9 +21,6 @@ struct LoaderState {
     // abandoned by an error can be closed.
     FILE* open_files[kMaxLoads] = {};
     int open_count = 0;
-    // Bumped by abandon_loads: a load that sees it change while one of its
-    // expressions ran (an error caught by a nested entry point) stops at once.
-    unsigned abandons = 0;
 };
 extern LoaderState loader_state;
 
@@ -34,7 +31,12 @@ void reset_console_input(bool discard);
 // Ends every active load: closes their files and sets the load depth to 0.
 void abandon_loads();
 CharSource console_source();
-Node* prim_load(Node* args);
-Node* prim_read(Node* args);
+// Empties the loader's state (the loading module's registration).
+void reset_loader();
+// Loads the file named by a (protected) STR: every expression read and
+// evaluated in order, nested up to kMaxLoads deep.
+void load_file(Node* name);
+// Reads one expression from the console, whatever the current source.
+Node* read_console_expr();
 
 }  // namespace kx

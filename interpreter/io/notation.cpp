@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "embed/registry.h"
-#include "eval/args.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "store/store.h"
 #include "types/type_table.h"
 
@@ -189,55 +187,6 @@ std::size_t notation_to_buffer(char* buffer, std::size_t capacity, Node* node) {
     write_notation(node, 0, false, sink);
     sink.write("\n", 1);
     return sink.length();
-}
-
-}  // namespace kx
-
-// The buffer must hold kNotationBufferSize bytes: the text is cut there,
-// zero-terminated. An error met while no evaluation is running ends the call
-// here, with the text written up to the fault left in the buffer; inside an
-// evaluation it goes to that evaluation's entry point as every error does.
-extern "C" KX_API int sexp2vel(char* buffer, Node* node) {
-    if (kx::evaluation_active()) {
-        kx::notation_to_buffer(buffer, kx::kNotationBufferSize, node);
-        return 0;
-    }
-    try {
-        kx::notation_to_buffer(buffer, kx::kNotationBufferSize, node);
-    } catch (const kx::RaisedError&) {
-    }
-    return 0;
-}
-
-namespace kx {
-
-namespace {
-
-Node* write_to_stdout(Node* args, bool newline) {
-    Node* rest = args;
-    Protected value(eval_arg(&rest));
-    no_more_args(rest);
-    StreamSink sink(stdout);
-    write_notation(value.get(), 0, false, sink);
-    if (newline) std::fputc('\n', stdout);
-    return nullptr;
-}
-
-Node* prim_pp(Node* args) { return write_to_stdout(args, true); }
-Node* prim_ppn(Node* args) { return write_to_stdout(args, false); }
-
-// Kept for programs that call it; no writer has a setting it could change.
-Node* prim_setpp(Node* args) {
-    no_more_args(args);
-    return nullptr;
-}
-
-}  // namespace
-
-void register_notation_prims() {
-    xlsubr("pp", prim_pp);
-    xlsubr("ppn", prim_ppn);
-    xlsubr("setpp", prim_setpp);
 }
 
 }  // namespace kx

@@ -4,10 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "embed/registry.h"
-#include "eval/args.h"
-#include "eval/error.h"
 #include "io/notation.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -112,32 +110,6 @@ void write_display(Node* node, int quoting, TextSink& sink) {
 void print_node(Node* node, int quoting, FILE* stream) {
     StreamSink sink(stream);
     write_display(node, quoting, sink);
-}
-
-void print_quoted_string(const char* text, FILE* stream) {
-    StreamSink sink(stream);
-    write_quoted(text, sink);
-}
-
-namespace {
-
-Node* print_each(Node* args, int quoting) {
-    Node* rest = args;
-    while (rest != nullptr) {
-        Protected value(eval_plain_arg(&rest));
-        print_node(value.get(), quoting, stdout);
-    }
-    return nullptr;
-}
-
-Node* prim_print(Node* args) { return print_each(args, 1); }
-Node* prim_princ(Node* args) { return print_each(args, 0); }
-
-}  // namespace
-
-void register_printer() {
-    xlsubr("print", prim_print);
-    xlsubr("princ", prim_princ);
 }
 
 }  // namespace kx

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "eval/error.h"
+#include "store/raise.h"
 #include "io/loader.h"
 #include "store/store.h"
 
@@ -109,7 +109,7 @@ Node* read_quoted() {
     check_stack();
     consume();
     Protected form(newnode(LIST));
-    form->first.node = xlenter("quote");
+    form->first.node = intern("quote");
     form->second.node = newnode(LIST);
     ++reader_state.paren_depth;
     Node* datum = read_one();
@@ -178,7 +178,7 @@ Node* read_name() {
     }
     if (is_constituent(peek())) raise_error("name too long");
     name[length] = '\0';
-    return xlenter(name);
+    return intern(name);
 }
 
 Node* read_one() {
@@ -194,7 +194,7 @@ Node* read_one() {
             if (loader_state.load_depth > 0) return reader_state.eof_marker;
             // The console has run dry: the session is over.
             std::fputc('\n', stdout);
-            std::exit(0);
+            end_process(0);
         default: break;
         }
         if (is_digit(c)) return read_number(1);
@@ -238,7 +238,7 @@ CharSource text_source(const char** cursor) {
 }
 
 Node* read_text(const char* text) {
-    OwnedText copy(copystring_blank(text));
+    OwnedText copy(copystring_with_blank(text));
     const char* cursor = copy.get();
     SourceSwitch source(text_source(&cursor));
     return read_expr(nullptr);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "kowlix.h"
+#include "store/store.h"
 
 namespace kx {
 
@@ -19,9 +19,6 @@ struct ReaderState {
     int lookahead = -1;     // one character read but not consumed; -1 empty, -3 end of input
     int paren_depth = 0;    // lists and quoted forms open in the current read
     Node* eof_marker = nullptr;  // the symbol named by four blanks (kept alive by the oblist)
-    // Bumped by every console reset. A SourceSwitch whose read was cut short
-    // by an error must not reinstate its saved source over the console.
-    uint32_t source_resets = 0;
 };
 extern ReaderState reader_state;
 
@@ -47,23 +44,19 @@ private:
     char* text_;
 };
 
-// Installs a source and reinstates the previous one when the scope ends,
-// unless the console reset ran meanwhile (the error path and the state
-// loader reset reading themselves; their choice must stand).
+// Installs a source for one read and reinstates the previous one when the
+// scope ends. A switch only ever spans reading, never an evaluation, and the
+// error path resets the console after the unwinding, so its reset stands.
 class SourceSwitch {
 public:
-    explicit SourceSwitch(CharSource source)
-        : saved_(reader_state.char_source), resets_(reader_state.source_resets) {
+    explicit SourceSwitch(CharSource source) : saved_(reader_state.char_source) {
         reader_state.char_source = source;
     }
-    ~SourceSwitch() {
-        if (reader_state.source_resets == resets_) reader_state.char_source = saved_;
-    }
+    ~SourceSwitch() { reader_state.char_source = saved_; }
     SourceSwitch(const SourceSwitch&) = delete;
     SourceSwitch& operator=(const SourceSwitch&) = delete;
 private:
     CharSource saved_;
-    uint32_t resets_;
 };
 
 }  // namespace kx

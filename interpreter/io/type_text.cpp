@@ -1,7 +1,7 @@
 // type_text.cpp - the text of type expressions: T for a definition, R for an operand.
 #include <cstdio>
 
-#include "eval/error.h"
+#include "store/raise.h"
 #include "io/notation.h"
 #include "types/type_table.h"
 

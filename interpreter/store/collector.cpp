@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "eval/eval.h"
 #include "store/store.h"
 
 namespace kx {
@@ -23,7 +22,7 @@ constexpr uint8_t kWentFirst = 2;
 
 [[noreturn]] void corrupt(int32_t kind, const char* scan) {
     std::printf("bad node type (%d) found during %s scan\n", static_cast<int>(kind), scan);
-    std::exit(0);
+    end_process(0);
 }
 
 // Which fields of a cell of a kind are followed (the traversal table), and
@@ -140,20 +139,30 @@ void sweep_segment(Node* cells, int32_t count, void* ctx) {
     }
 }
 
+// Every root of the collector. Whatever is reachable from none of them is
+// reclaimed by the sweep.
+void mark_roots() {
+    // Every symbol, and through the symbols' values every definition.
+    mark(oblist_symbol);
+    // The locals of running routines (cells in their frames, outside the pool).
+    mark(protect_top);
+    // The parameter records of running calls, whose saved values may be held
+    // by nothing else.
+    mark(&param_stack_root);
+    // Nodes made by the construction exports for a host.
+    mark(host_nursery);
+    // Values saved by bindings, and the values of pending ones.
+    mark(binding_top);
+}
+
 }  // namespace
 
 void collect() {
-    // Protection cells live outside the pool, so the sweep never clears them.
+    // Cells outside the pool are never cleared by the sweep: clear them here.
     for (Node* c = protect_top; c != nullptr; c = c->second.node) c->flags = 0;
-    param_cell.flags = 0;
+    param_stack_root.flags = 0;
 
-    mark(oblist_symbol);
-    mark(protect_top);
-    // The parameter-record stack is held by one global cell, marked with the
-    // protection stack so that it is a root whatever the protection chain holds.
-    mark(&param_cell);
-    mark(host_nursery);
-    mark(binding_top);
+    mark_roots();
 
     SweepContext sc;
     for_each_segment(sweep_segment, &sc);

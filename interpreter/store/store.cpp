@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/error.h"
+#include "store/raise.h"
 
 namespace kx {
 
@@ -12,6 +12,7 @@ StoreCounters store_counters;
 Node* protect_top = nullptr;
 Node* binding_top = nullptr;
 Node* host_nursery = nullptr;
+Node param_stack_root = {LIST, 0, {nullptr}, {nullptr}};
 int32_t gc_stress_period = 0;
 
 namespace {
@@ -110,7 +111,7 @@ char* copystring(const char* text) {
     return copy;
 }
 
-char* copystring_blank(const char* text) {
+char* copystring_with_blank(const char* text) {
     const std::size_t n = std::strlen(text);
     char* copy = newstring(n + 1);
     std::memcpy(copy, text, n);
@@ -168,12 +169,12 @@ void ChainBuilder::append(Node* element, int32_t head_kind) {
 // of either kind, and unwinding must leave the symbol of such an entry alone,
 // since its value was never exchanged.
 namespace {
-constexpr int32_t kPendingPair = REL;
+constexpr int32_t kPendingBinding = REL;
 }
 
 void push_binding(Node* symbol, Node* value) {
     Protected s(symbol), v(value);
-    Node* pair = newnode(kPendingPair);
+    Node* pair = newnode(kPendingBinding);
     pair->first.node = s.get();
     pair->second.node = v.get();
     Protected p(pair);
@@ -186,7 +187,7 @@ void push_binding(Node* symbol, Node* value) {
 void activate_bindings(Node* mark) {
     for (Node* e = binding_top; e != mark && e != nullptr; e = e->second.node) {
         Node* pair = e->first.node;
-        if (pair->kind != kPendingPair) continue;
+        if (pair->kind != kPendingBinding) continue;
         Node* sym = pair->first.node;
         Node* saved = sym->second.node;
         sym->second.node = pair->second.node;
@@ -202,5 +203,11 @@ void unwind_bindings(Node* mark) {
         binding_top = binding_top->second.node;
     }
 }
+
+}  // namespace kx
+
+namespace kx {
+
+void end_process(int status) { std::exit(status); }
 
 }  // namespace kx

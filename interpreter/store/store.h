@@ -8,6 +8,67 @@
 
 namespace kx {
 
+// The kind codes under their short names, for the interpreter's own use.
+enum : int32_t {
+    FREE = KX_FREE,
+    SUBR = KX_SUBR,
+    LIST = KX_LIST,
+    SYM = KX_SYM,
+    INT = KX_INT,
+    STR = KX_STR,
+    FPTR = KX_FPTR,
+    SET = KX_SET,
+    REL = KX_REL,
+    FF = KX_FF,
+    FUN = KX_FUN,
+    LABEL = KX_LABEL,
+    TYPE = KX_TYPE,
+    MACTYPE = KX_MACTYPE,
+    TAGGED_FIRST = KX_TAGGED_FIRST,
+    TAGGED_LIMIT = KX_TAGGED_LIMIT,
+    PARAM_FRAME = KX_PARAM_FRAME,
+    PARAM_RECORD = KX_PARAM_RECORD,
+    SHADOWED_RECORD = KX_PARAM_RECORD - 1,
+};
+using Subr = KxSubr;
+
+// Kinds, their fields, and how the collector treats them. The collector
+// follows a field only when the row says so and the field is not null.
+//
+//   kind            first                 second                   followed
+//   FREE            null                  next free cell           (never reached)
+//   SUBR            routine               null                     neither
+//   LIST            element               next cell                both
+//   SYM             name (owned)          value                    second
+//   INT             value                 null                     neither
+//   STR             null                  text (owned)             neither
+//   FPTR            stream                null                     neither
+//   SET, REL, FF    head cell: element    next cell                both
+//   FUN             formal list           body cell                both
+//   LABEL           label name            null                     neither
+//   TYPE            type record           null                     neither
+//   MACTYPE         (unused)              value                    second
+//   1000..1499      (unused)              tagged value             second
+//   PARAM_FRAME     null                  null                     second
+//   PARAM_RECORD    name copy (owned)     saved value              second
+//
+// Transient meanings: a kind or field borrowed for a while, by one module.
+//   REL on a binding-stack pair: pushed but not activated yet (push_binding
+//       sets it, activate_bindings clears it); unwinding leaves the symbol
+//       of such a pair alone. Followed like any REL.
+//   PARAM_RECORD on a chain cell: the match mark of node_equal, written
+//       into the cells of the second chain of an unordered comparison and
+//       put back before node_equal returns or unwinds. node_equal never
+//       allocates, so the collector never meets the mark.
+//   SHADOWED_RECORD (PARAM_RECORD - 1): a parameter record hidden from the
+//       capture walk by a binding form that rebinds its name (the kind is
+//       lowered by one for the form's extent, raised again on every exit).
+//       Every kind below zero is followed through the second field only.
+//   SYM on a popped parameter record: pop_param_frame turns records into
+//       symbols so that the sweep releases their name copies.
+//   STR with a non-null first field: a string that does not own its text
+//       (the sweep releases the text only when the first field is null).
+
 // Store counters, reported by `mem` under the labels in the comments.
 struct StoreCounters {
     int32_t nodes = 0;        // "Nodes": cells in all segments
@@ -40,7 +101,8 @@ void store_reset();
 Node* newnode(int32_t kind);
 char* newstring(std::size_t length);
 char* copystring(const char* text);
-char* copystring_blank(const char* text);
+// A copy with one blank appended: the reader needs a delimiter after the last token.
+char* copystring_with_blank(const char* text);
 void release_string(char* text);
 int add_segment();
 
@@ -103,17 +165,82 @@ private:
     Node* tail_ = nullptr;
 };
 
-// Binding stack (shallow binding through symbol value fields).
+// Binding stack (shallow binding through symbol value fields). Entries are
+// pushed pending, then activated together (so that a group of bindings is
+// simultaneous), and unwound to a mark, restoring the saved values.
 void push_binding(Node* symbol, Node* value);
 void activate_bindings(Node* mark);
 void unwind_bindings(Node* mark);
 
-// Symbols.
+// The bindings of one binding form: everything bound through it is unwound
+// when the scope ends, on every exit path (an error included), unless the
+// form unwound it earlier itself.
+class BindingScope {
+public:
+    BindingScope() : mark_(binding_top) {}
+    ~BindingScope() { unwind_bindings(mark_); }
+    BindingScope(const BindingScope&) = delete;
+    BindingScope& operator=(const BindingScope&) = delete;
+
+    // Pushes a pending binding; activate() gives every pending one its value.
+    void bind(Node* symbol, Node* value) { push_binding(symbol, value); }
+    void activate() { activate_bindings(mark_); }
+    // bind + activate: one variable takes its value at once.
+    void bind_now(Node* symbol, Node* value) {
+        Node* before = binding_top;
+        push_binding(symbol, value);
+        activate_bindings(before);
+    }
+    // Restores every symbol bound through this scope; it can be bound again.
+    void unwind() { unwind_bindings(mark_); }
+
+private:
+    Node* mark_;
+};
+
+// The parameter-record stack of running calls: a global cell whose first
+// field holds the chain (PARAM_FRAME and PARAM_RECORD nodes, top first).
+// A root of the collector, whatever the protection chain holds.
+extern Node param_stack_root;
+inline Node* param_stack() { return param_stack_root.first.node; }
+
+// Symbols. intern gives the one symbol of a name, entering it in the symbol
+// list when new (the name "nil" gives the null reference, the empty
+// collection); define_primitive makes a primitive and binds the named symbol
+// to it. The exports xlenter and xlsubr are these two.
+Node* intern(const char* name);
+Node* define_primitive(const char* name, Subr routine);
 bool is_system_symbol(const char* name);
 Node* blank_prefixed(Node* symbol);  // the symbol named " " + name (interned)
+// Interns name and makes the symbol its own value.
+Node* enter_self_valued(const char* name);
+
+// The self-valued symbols every layer tests for: the truth values (entered
+// by the logic module's registration) and NIL (by the type module's).
+extern Node* sym_true;
+extern Node* sym_false;
+extern Node* sym_NIL;
+inline Node* truth(bool b) { return b ? sym_true : sym_false; }
+inline bool is_truth(const Node* v) { return v == sym_true || v == sym_false; }
+
+// True for the empty collection and for a LIST, SET, REL or FF: the values
+// whose chain a walk over elements may follow.
+inline bool is_collection(const Node* v) {
+    return v == nullptr || v->kind == LIST || v->kind == SET || v->kind == REL || v->kind == FF;
+}
+// The number of cells of a chain.
+inline int32_t chain_length(const Node* chain) {
+    int32_t n = 0;
+    for (; chain != nullptr; chain = chain->second.node) ++n;
+    return n;
+}
 
 // Collector: one full mark-and-sweep collection.
 void collect();
+
+// Ends the process with a status: the one way out, for the console running
+// dry, the `!` primitive and a corrupt store.
+[[noreturn]] void end_process(int status);
 
 // Debug switch: when non-zero, every n-th allocation collects first.
 extern int32_t gc_stress_period;

@@ -8,6 +8,9 @@ namespace kx {
 
 Node* oblist_symbol = nullptr;
 Node* system_symbols = nullptr;
+Node* sym_true = nullptr;
+Node* sym_false = nullptr;
+Node* sym_NIL = nullptr;
 
 namespace {
 
@@ -26,17 +29,19 @@ bool is_system_symbol(const char* name) {
     return false;
 }
 
+Node* enter_self_valued(const char* name) {
+    Node* sym = intern(name);
+    set_symbol_value(sym, sym);
+    return sym;
+}
+
 Node* blank_prefixed(Node* symbol) {
     std::string name = " ";
     name += symbol_name(symbol);
-    return xlenter(name.c_str());
+    return intern(name.c_str());
 }
 
-}  // namespace kx
-
-using namespace kx;
-
-extern "C" KX_API Node* xlenter(const char* name) {
+Node* intern(const char* name) {
     if (std::strcmp(name, "nil") == 0) return nullptr;
     if (oblist_symbol == nullptr) {
         Node* sym = new_symbol("oblist");
@@ -67,11 +72,13 @@ extern "C" KX_API Node* xlenter(const char* name) {
     return sym;
 }
 
-extern "C" KX_API Node* xlsubr(const char* name, Subr routine) {
-    Protected sym(xlenter(name));
+Node* define_primitive(const char* name, Subr routine) {
+    Protected sym(intern(name));
     Node* subr = newnode(SUBR);
     subr->first.subr = routine;
     // "nil" names no symbol: the primitive is made but bound to nothing.
     if (sym.get() != nullptr) sym->second.node = subr;
     return subr;
 }
+
+}  // namespace kx

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "eval/args.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "eval/eval.h"
 #include "store/store.h"
 #include "types/type_prims.h"

@@ -1,9 +1,9 @@
 // type_check.cpp - type membership, tagging, and the primitives is and ignlab.
 #include <cstring>
 
-#include "builtins/equality.h"
+#include "store/equality.h"
 #include "eval/args.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "eval/eval.h"
 #include "types/type_parse.h"
 #include "store/store.h"
@@ -93,8 +93,6 @@ bool member(Node* v, TypeRecord* t, const AltTrail* trail) {
 
 }  // namespace
 
-Node* sym_NIL = nullptr;
-Node* sym_ANY = nullptr;
 
 bool type_member(Node* value, TypeRecord* type) { return member(value, type, nullptr); }
 

@@ -3,10 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "embed/registry.h"
+#include "builtins/modules.h"
+#include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/define.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "eval/eval.h"
 #include "types/type_parse.h"
 #include "types/type_prims.h"
@@ -87,7 +88,7 @@ FieldEntry* read_fields(TypeParse& parse, Node** rest) {
     for (const auto& field : fields) {
         Protected label_node(newnode(LABEL));
         label_node->first.text = const_cast<char*>(entry->label);
-        Node* interned = xlenter(entry->label);  // exists: its text is the label's
+        Node* interned = intern(entry->label);  // exists: its text is the label's
         set_symbol_value(interned, label_node.get());
         if (field.first != interned) set_symbol_value(field.first, label_node.get());
         entry = entry->next;
@@ -293,22 +294,20 @@ Node* label_hook(Node* label_node, Node* args) { return select_field(label_node-
 
 void register_types() {
     reset_type_table();
-    xlenter("TUP");
-    xlenter("ALT");
-    xlenter("EQ");
-    sym_NIL = xlenter("NIL");
-    set_symbol_value(sym_NIL, sym_NIL);
-    sym_ANY = xlenter("ANY");
-    set_symbol_value(sym_ANY, sym_ANY);
-    xlsubr("deftype", prim_deftype);
-    xlsubr("is", prim_is);
-    xlsubr("mactype", prim_mactype);
-    xlsubr("ignlab", prim_ignlab);
-    xlsubr("gettype", prim_gettype);
-    xlsubr("deffield", prim_deffield);
-    xlsubr("tplus", prim_tplus);
-    apply_type_hook = type_hook;
-    apply_label_hook = label_hook;
+    intern("TUP");
+    intern("ALT");
+    intern("EQ");
+    sym_NIL = enter_self_valued("NIL");
+    enter_self_valued("ANY");
+    define_primitive("deftype", prim_deftype);
+    define_primitive("is", prim_is);
+    define_primitive("mactype", prim_mactype);
+    define_primitive("ignlab", prim_ignlab);
+    define_primitive("gettype", prim_gettype);
+    define_primitive("deffield", prim_deffield);
+    define_primitive("tplus", prim_tplus);
+    eval_hooks.apply_type = type_hook;
+    eval_hooks.apply_label = label_hook;
 }
 
 }  // namespace kx

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "eval/args.h"
-#include "eval/error.h"
+#include "store/raise.h"
 
 namespace kx {
 
@@ -129,7 +129,7 @@ TypeExpr* TypeParse::parse_type_expr(Node* word, Node** rest) {
 
 const char* durable_name(Node* symbol) {
     Protected sym(symbol);
-    Node* interned = xlenter(symbol_name(sym.get()));
+    Node* interned = intern(symbol_name(sym.get()));
     if (interned == nullptr) raise_error("bad argument type");
     return symbol_name(interned);
 }

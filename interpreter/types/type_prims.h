@@ -5,9 +5,6 @@
 
 namespace kx {
 
-// The self-valued type keywords entered by register_types.
-extern Node* sym_NIL;
-extern Node* sym_ANY;
 
 Node* prim_deftype(Node* args);
 Node* prim_is(Node* args);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/error.h"
+#include "store/raise.h"
 
 namespace kx {
 

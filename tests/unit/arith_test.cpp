@@ -8,6 +8,9 @@
 #include "builtins/arith.h"
 #include "interp_env.h"
 #include "kowlix.h"
+#include "store/store.h"
+
+using namespace kx;
 
 namespace {
 

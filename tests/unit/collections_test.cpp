@@ -8,6 +8,8 @@
 #include "kowlix.h"
 #include "store/store.h"
 
+using namespace kx;
+
 namespace {
 
 class Collections : public ::testing::Test {

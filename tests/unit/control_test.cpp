@@ -9,6 +9,8 @@
 #include "kowlix.h"
 #include "store/store.h"
 
+using namespace kx;
+
 namespace {
 
 class ControlTest : public ::testing::Test {

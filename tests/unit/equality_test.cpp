@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "builtins/equality.h"
+#include "store/equality.h"
 #include "interp_env.h"
 #include "kowlix.h"
 #include "store/store.h"
+
+using namespace kx;
 
 namespace {
 

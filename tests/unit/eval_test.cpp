@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "eval/error.h"
+#include "store/raise.h"
 #include "eval/eval.h"
 #include "interp_env.h"
 #include "store/store.h"

@@ -14,6 +14,8 @@
 #include "kowlix.h"
 #include "store/store.h"
 
+using namespace kx;
+
 namespace {
 
 class InterfaceTest : public ::testing::Test {

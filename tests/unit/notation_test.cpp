@@ -16,6 +16,8 @@
 #include "store/store.h"
 #include "types/type_table.h"
 
+using namespace kx;
+
 namespace {
 
 using kx::car;

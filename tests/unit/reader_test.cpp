@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "eval/error.h"
+#include "embed/entry.h"
+#include "store/raise.h"
 #include "interp_env.h"
 #include "io/loader.h"
 #include "io/printer.h"
@@ -54,7 +55,9 @@ Outcome outcome_of(Read read) {
         Node* node = read();
         result.kind = node == nullptr ? 0 : node->kind;
         result.shown = display(node);
-    } catch (const RaisedError&) {
+    } catch (const RaisedError& e) {
+        // What the entry point's catcher does: the report and the reset.
+        report_error(e);
     }
     std::string report = testing::internal::GetCapturedStderr();
     const std::string head = "\nerror: ";
@@ -461,7 +464,8 @@ TEST_F(ReaderTest, ConsoleEndInsideAListIsAnError) {
             reset_console_input(false);
             try {
                 read_expr(nullptr);
-            } catch (const RaisedError&) {
+            } catch (const RaisedError& e) {
+                report_error(e);
                 std::fputs("raised|", stdout);
             }
             read_expr(nullptr);

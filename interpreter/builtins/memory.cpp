@@ -1,42 +1,42 @@
-// memory_prims.cpp - gc, expand, alloc, mem: observing and steering the store.
+// memory.cpp - gc, expand, alloc, mem: observing and steering the store.
 #include <cstdio>
 
-#include "embed/registry.h"
+#include "builtins/modules.h"
+#include "builtins/primitive_table.h"
 #include "eval/args.h"
-#include "eval/error.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
 namespace {
 
 Node* prim_gc(Node* args) {
-    no_more_args(args);
+    ArgCursor(args).end();
     collect();
     return nullptr;
 }
 
 Node* prim_expand(Node* args) {
-    Node* rest = args;
-    int32_t n = 1;
-    if (rest != nullptr) n = typed_eval_arg(INT, &rest)->first.value;
-    no_more_args(rest);
+    ArgCursor arg(args);
+    const int32_t n = arg.more() ? arg.eval_int() : 1;
+    arg.end();
     int32_t added = 0;
     while (added < n && add_segment()) ++added;
     return make_int(added);
 }
 
 Node* prim_alloc(Node* args) {
-    Node* rest = args;
-    const int32_t n = typed_eval_arg(INT, &rest)->first.value;
+    ArgCursor arg(args);
+    const int32_t n = arg.eval_int();
     if (n <= 0) raise_error("invalid argument");
-    no_more_args(rest);
+    arg.end();
     const int32_t previous = store_counters.allocate;
     store_counters.allocate = n;
     return make_int(previous);
 }
 
 Node* prim_mem(Node* args) {
-    no_more_args(args);
+    ArgCursor(args).end();
     const StoreCounters& c = store_counters;
     std::printf("\nNodes:       %d\n", static_cast<int>(c.nodes));
     std::printf("Free nodes:  %d\n", static_cast<int>(c.free_nodes));
@@ -46,14 +46,18 @@ Node* prim_mem(Node* args) {
     return nullptr;
 }
 
+const PrimitiveRow kMemory[] = {
+    {"gc", prim_gc},
+    {"expand", prim_expand},
+    {"alloc", prim_alloc},
+    {"mem", prim_mem},
+};
+
 }  // namespace
 
 void register_memory() {
     store_reset();
-    xlsubr("gc", prim_gc);
-    xlsubr("expand", prim_expand);
-    xlsubr("alloc", prim_alloc);
-    xlsubr("mem", prim_mem);
+    register_rows(kMemory);
 }
 
 }  // namespace kx

@@ -5,16 +5,13 @@
 // Unordered chains are matched by writing the match mark (kind -2) into the
 // cells of the second chain; a MatchFrame guard puts the kinds back on every
 // exit, including an error raised by check_stack in a nested comparison.
-#include "builtins/equality.h"
+#include "store/equality.h"
 
 #include <cstring>
 
-#include "eval/error.h"
+#include "store/raise.h"
 
 namespace kx {
-
-Node* sym_true = nullptr;
-Node* sym_false = nullptr;
 
 namespace {
 
@@ -137,5 +134,16 @@ int node_eq(Node* a, Node* b) {
 }
 
 int node_equal(Node* a, Node* b) { return equal_rec(a, b); }
+
+int compare_ordered(const Node* a, const Node* b) {
+    if (a->kind == INT) {
+        const int32_t x = a->first.value;
+        const int32_t y = b->first.value;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    // strcmp compares as unsigned char; a string without a text reads as "".
+    const int c = std::strcmp(a->second.text ? a->second.text : "", b->second.text ? b->second.text : "");
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
 
 }  // namespace kx

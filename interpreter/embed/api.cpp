@@ -1,0 +1,64 @@
+// api.cpp - every exported function of the library, each a door to the
+// internal routine that does its work. No error ever leaves through here:
+// the entry points catch what evaluation raises.
+#include "embed/entry.h"
+#include "embed/host_nodes.h"
+#include "embed/startup.h"
+#include "eval/args.h"
+#include "io/notation.h"
+#include "kowlix.h"
+#include "store/store.h"
+
+extern "C" {
+
+KX_API int libkxinit(int count, char** vector) { return kx::start_up(count, vector); }
+KX_API Node* libkxevalstr(const char* text) { return kx::eval_text(text); }
+KX_API Node* libkxeval(Node* node) { return kx::eval_node(node); }
+KX_API int kxInit(const char* filename) { return kx::start_up_on(filename); }
+KX_API int kxEval(const char* text, char* out) { return kx::eval_to_text(text, out); }
+
+KX_API Node* xlenter(const char* name) { return kx::intern(name); }
+KX_API Node* xlsubr(const char* name, KxSubr routine) { return kx::define_primitive(name, routine); }
+
+KX_API int arg_number(Node* args) { return kx::host_arg_count(args); }
+KX_API Node* arg_n(int n, Node* args, int kind) { return kx::host_arg(n, args, kind); }
+KX_API Node* arg_n_opt(int n, Node* args, int kind) { return kx::host_arg_opt(n, args, kind); }
+
+KX_API Node* conssexp(Node* first, Node* rest) { return kx::host_cons(first, rest); }
+KX_API Node* l1sexp(Node* x1) {
+    Node* elements[] = {x1};
+    return kx::host_list(elements, 1);
+}
+KX_API Node* l2sexp(Node* x1, Node* x2) {
+    Node* elements[] = {x1, x2};
+    return kx::host_list(elements, 2);
+}
+KX_API Node* l3sexp(Node* x1, Node* x2, Node* x3) {
+    Node* elements[] = {x1, x2, x3};
+    return kx::host_list(elements, 3);
+}
+KX_API Node* l4sexp(Node* x1, Node* x2, Node* x3, Node* x4) {
+    Node* elements[] = {x1, x2, x3, x4};
+    return kx::host_list(elements, 4);
+}
+KX_API Node* l5sexp(Node* x1, Node* x2, Node* x3, Node* x4, Node* x5) {
+    Node* elements[] = {x1, x2, x3, x4, x5};
+    return kx::host_list(elements, 5);
+}
+KX_API Node* intsexp(int32_t value) { return kx::host_int(value); }
+KX_API Node* strsexp(const char* text) { return kx::host_string(text); }
+KX_API Node* fpsexp(FILE* stream) { return kx::host_file(stream); }
+KX_API Node* getele(int n, Node* list) { return kx::host_element(n, list); }
+
+// The text is cut at kNotationBufferSize bytes, zero-terminated. Outside any
+// evaluation an error ends the call with the text written up to the fault.
+KX_API int sexp2vel(char* buffer, Node* node) {
+    return kx::outside_evaluation(
+        [=] {
+            kx::notation_to_buffer(buffer, kx::kNotationBufferSize, node);
+            return 0;
+        },
+        0);
+}
+
+}  // extern "C"

@@ -1,0 +1,48 @@
+// raise.h - raising an error, the stack guard and the interrupt flag.
+//
+// Raising only records what went wrong and throws: the report, the backtrace
+// and the reset of the dynamic state are the business of the evaluation entry
+// point that catches it (see embed/entry.h). Nothing is written, unwound or
+// reset here, so every guard between the raise and the catch restores its own
+// state on the way out and the catcher finds everything as its scope left it.
+#pragma once
+
+#include "kowlix.h"
+
+namespace kx {
+
+// What was raised. Messages are literal texts, so the pointer outlives the
+// unwinding; the form (when there is one) is reachable by nothing but this
+// record, and nothing allocates between the throw and the report.
+struct RaisedError {
+    const char* message;
+    Node* form;     // the offending form shown as the line "0 - "
+    bool has_form;
+};
+
+[[noreturn]] void raise_error(const char* message);
+[[noreturn]] void raise_error_with_form(const char* message, Node* form);
+
+// Raises "evaluation too deep" when the machine stack is nearly used up.
+// Every recursive walk over values or program text calls it once per level.
+void check_stack();
+// Records the stack limit of the calling thread (called by entry points).
+void note_stack_base();
+
+// While one exists, check_stack lets the walk use the reserve below the
+// limit: the report of an error needs room even when the stack ran out.
+class StackReserve {
+public:
+    StackReserve();
+    ~StackReserve();
+    StackReserve(const StackReserve&) = delete;
+    StackReserve& operator=(const StackReserve&) = delete;
+private:
+    bool saved_;
+};
+
+// Set by the console-interrupt handler; the evaluator polls it.
+extern volatile int interrupt_pending;
+void poll_interrupt();
+
+}  // namespace kx
