@@ -15,18 +15,16 @@ namespace kx {
 
 namespace {
 
-[[noreturn]] void bad_type() { raise_error("bad argument type"); }
-
 // and / or: a evaluated, b fetched, surplus, then a tested; b only when needed.
 Node* connective(Node* args, Node* deciding) {
     ArgCursor arg(args);
     Node* a = arg.eval();
     Node* b = arg.fetch();
     arg.end();
-    if (!is_truth(a)) bad_type();
+    if (!is_truth(a)) raise_error("bad argument type");
     if (a == deciding) return deciding;
     Node* value = evaluate(b);
-    if (!is_truth(value)) bad_type();
+    if (!is_truth(value)) raise_error("bad argument type");
     return value;
 }
 
@@ -37,7 +35,7 @@ Node* prim_not(Node* args) {
     ArgCursor arg(args);
     Node* a = arg.eval();
     arg.end();
-    if (!is_truth(a)) bad_type();
+    if (!is_truth(a)) raise_error("bad argument type");
     return truth(a == sym_false);
 }
 
@@ -74,9 +72,9 @@ Node* prim_nequal(Node* args) {
 int order(Node* args) {
     ArgCursor arg(args);
     Protected a(arg.eval());
-    if (a.get() == nullptr || (a->kind != INT && a->kind != STR)) bad_type();
+    if (a.get() == nullptr || (a->kind != INT && a->kind != STR)) raise_error("bad argument type");
     Node* b = arg.eval();
-    if (b == nullptr || b->kind != a->kind) bad_type();
+    if (b == nullptr || b->kind != a->kind) raise_error("bad argument type");
     arg.end();
     return compare_ordered(a.get(), b);
 }
@@ -95,7 +93,7 @@ Node* quantify(Node* args, Quantifier q) {
     Node* var = arg.fetch(SYM);
     Protected coll(untag(arg.eval()));
     Node* c = coll.get();
-    if (!is_collection(c)) bad_type();
+    if (!is_collection(c)) raise_error("bad argument type");
     Node* body_cell = arg.rest();
     arg.fetch();
     arg.end();
@@ -114,7 +112,7 @@ Node* quantify(Node* args, Quantifier q) {
         for (; c != nullptr && count < 2; c = cdr(c)) {
             scope.bind_now(var, car(c));
             Node* value = evaluate(body);
-            if (!is_truth(value)) bad_type();
+            if (!is_truth(value)) raise_error("bad argument type");
             scope.unwind();
             if (value == sym_true) ++count;
         }
@@ -129,7 +127,7 @@ Node* quantify(Node* args, Quantifier q) {
         scope.unwind();
         if (value != keep_going) break;
     }
-    if (!is_truth(value)) bad_type();
+    if (!is_truth(value)) raise_error("bad argument type");
     return value;
 }
 
@@ -157,7 +155,7 @@ Node* prim_atom(Node* args) {
 Node* prim_if(Node* args) {
     ArgCursor arg(args);
     Node* condition = arg.eval();
-    if (!is_truth(condition)) bad_type();
+    if (!is_truth(condition)) raise_error("bad argument type");
     Node* then_expr = arg.fetch();
     Node* else_expr = arg.more() ? arg.fetch() : sym_NIL;
     arg.end();

@@ -18,8 +18,6 @@ namespace kx {
 
 namespace {
 
-[[noreturn]] void invalid() { raise_error("invalid argument"); }
-
 inline bool is_list_cell(Node* n) { return n != nullptr && n->kind == LIST; }
 
 inline bool is_symbol(Node* n) { return n != nullptr && n->kind == SYM; }
@@ -56,13 +54,13 @@ void walk(V& v, Node** slot) {
     Node* rest = cdr(x);
     switch (form) {
     case BinderShape::Let: {
-        if (!is_list_cell(rest)) invalid();
+        if (!is_list_cell(rest)) raise_error("invalid argument");
         Node* bindings = car(rest);
-        if (bindings != nullptr && bindings->kind != LIST) invalid();
+        if (bindings != nullptr && bindings->kind != LIST) raise_error("invalid argument");
         for (Node* b = bindings; is_list_cell(b); b = cdr(b)) {
             Node* binding = car(b);
             if (!is_list_cell(binding) || list_cell_count(binding) != 2 || !is_symbol(car(binding)))
-                invalid();
+                raise_error("invalid argument");
             scope.bind(&binding->first.node);
             walk(v, &cdr(binding)->first.node);
         }
@@ -70,11 +68,11 @@ void walk(V& v, Node** slot) {
         break;
     }
     case BinderShape::Lambda: {
-        if (list_cell_count(rest) != 2) invalid();
+        if (list_cell_count(rest) != 2) raise_error("invalid argument");
         Node* formals = car(rest);
-        if (formals != nullptr && formals->kind != LIST) invalid();
+        if (formals != nullptr && formals->kind != LIST) raise_error("invalid argument");
         for (Node* f = formals; is_list_cell(f); f = cdr(f))
-            if (!is_symbol(car(f))) invalid();
+            if (!is_symbol(car(f))) raise_error("invalid argument");
         for (Node* f = formals; is_list_cell(f); f = cdr(f)) scope.bind(&f->first.node);
         walk(v, &cdr(rest)->first.node);
         break;
@@ -86,7 +84,7 @@ void walk(V& v, Node** slot) {
         const bool shaped = form == BinderShape::Quantifier ? n == 3
                             : form == BinderShape::Ff       ? (n == 3 || n == 4)
                                                      : n >= 2;
-        if (!shaped || !is_symbol(car(rest))) invalid();
+        if (!shaped || !is_symbol(car(rest))) raise_error("invalid argument");
         Node* collection = cdr(rest);
         walk(v, &collection->first.node);
         scope.bind(&rest->first.node);
@@ -94,7 +92,7 @@ void walk(V& v, Node** slot) {
         break;
     }
     case BinderShape::Comprehension: {
-        if (list_cell_count(rest) < 2) invalid();
+        if (list_cell_count(rest) < 2) raise_error("invalid argument");
         Node* clauses = cdr(rest);
         while (clauses != nullptr) {
             FromClause clause(typed_arg(LIST, &clauses));
