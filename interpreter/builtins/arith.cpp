@@ -3,12 +3,12 @@
 #include "builtins/arith.h"
 
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
+#include "store/equality.h"
 #include "store/raise.h"
 #include "store/store.h"
 
@@ -20,17 +20,18 @@ namespace {
 
 constexpr int32_t kMinInt = INT32_MIN;
 
-// The two integer operands of a binary primitive, then the surplus check.
-struct Operands {
+// The two integer operands of a binary primitive: a, then b, then the
+// surplus check.
+struct IntOperands {
     int32_t a;
     int32_t b;
 };
 
-Operands two_ints(Node* args) {
-    Node* rest = args;
-    int32_t a = typed_eval_arg(INT, &rest)->first.value;
-    int32_t b = typed_eval_arg(INT, &rest)->first.value;
-    no_more_args(rest);
+IntOperands int_operands(Node* args) {
+    ArgCursor arg(args);
+    const int32_t a = arg.eval_int();
+    const int32_t b = arg.eval_int();
+    arg.end();
     return {a, b};
 }
 
@@ -40,58 +41,56 @@ int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 uint32_t bits(int32_t v) { return static_cast<uint32_t>(v); }
 
 Node* prim_add(Node* args) {
-    Operands o = two_ints(args);
+    IntOperands o = int_operands(args);
     return make_int(wrap(bits(o.a) + bits(o.b)));
 }
 
 Node* prim_sub(Node* args) {
-    Operands o = two_ints(args);
+    IntOperands o = int_operands(args);
     return make_int(wrap(bits(o.a) - bits(o.b)));
 }
 
 Node* prim_mul(Node* args) {
-    Operands o = two_ints(args);
+    IntOperands o = int_operands(args);
     return make_int(wrap(bits(o.a) * bits(o.b)));
 }
 
 // The one quotient that does not fit, -2147483648 / -1, wraps like the
 // other operations: quotient -2147483648, remainder 0.
 Node* prim_div(Node* args) {
-    Operands o = two_ints(args);
+    IntOperands o = int_operands(args);
     if (o.b == 0) raise_error("division by zero");
     if (o.a == kMinInt && o.b == -1) return make_int(kMinInt);
     return make_int(o.a / o.b);
 }
 
 Node* prim_rem(Node* args) {
-    Operands o = two_ints(args);
+    IntOperands o = int_operands(args);
     if (o.b == 0) raise_error("division by zero");
     if (o.b == -1) return make_int(0);
     return make_int(o.a % o.b);
 }
 
 Node* prim_abs(Node* args) {
-    Node* rest = args;
-    int32_t n = typed_eval_arg(INT, &rest)->first.value;
-    no_more_args(rest);
+    ArgCursor arg(args);
+    const int32_t n = arg.eval_int();
+    arg.end();
     return make_int(n < 0 ? wrap(0u - bits(n)) : n);
 }
 
-// Shared walk of `min` and `max`: want_smaller picks the direction.
+// Shared walk of `min` and `max`: want_smaller picks the direction. Every
+// argument is checked as it comes, against the kind of the first; a tie
+// keeps the earlier one.
 Node* extremum(Node* args, bool want_smaller, const char* first_message) {
-    Node* rest = args;
-    Protected choice(eval_arg(&rest));
+    ArgCursor arg(args);
+    Protected choice(arg.eval());
     if (choice.get() == nullptr || (choice->kind != INT && choice->kind != STR))
         raise_error(first_message);
     const int32_t kind = choice->kind;
-    while (rest != nullptr) {
-        Node* next = eval_arg(&rest);
+    while (arg.more()) {
+        Node* next = arg.eval();
         if (next == nullptr || next->kind != kind) raise_error("bad argument type");
-        int order = kind == INT
-                        ? (next->first.value < choice->first.value   ? -1
-                           : next->first.value > choice->first.value ? 1
-                                                                     : 0)
-                        : std::strcmp(next->second.text, choice->second.text);
+        const int order = compare_ordered(next, choice.get());
         if (want_smaller ? order < 0 : order > 0) choice = next;
     }
     return choice.get();
@@ -101,9 +100,9 @@ Node* prim_min(Node* args) { return extremum(args, true, "min bad argument type"
 Node* prim_max(Node* args) { return extremum(args, false, "bad argument type"); }
 
 Node* prim_rand(Node* args) {
-    Node* rest = args;
-    int32_t n = typed_eval_arg(INT, &rest)->first.value;
-    no_more_args(rest);
+    ArgCursor arg(args);
+    const int32_t n = arg.eval_int();
+    arg.end();
     Node* result = make_int(0);
     if (rand_state == 0) rand_state = static_cast<uint32_t>(std::time(nullptr));
     if (n == 0) return result;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "store/equality.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
@@ -31,63 +30,59 @@ KindName kind_names[] = {
     {FUN, "FUN", nullptr},
 };
 
-bool is_truth(Node* v) { return v == sym_true || v == sym_false; }
+[[noreturn]] void bad_type() { raise_error("bad argument type"); }
 
-// Evaluates every expression of a body; the value of the last one, or the
-// empty collection for an empty body.
-Node* run_body(Node* body) {
+// Evaluates every argument left in the cursor, a body; the value of the last
+// one, or the empty collection for an empty body. Taken by value, so that a
+// loop runs the same body again from the same cursor.
+Node* run_body(ArgCursor body) {
     Protected last;
-    while (body != nullptr) last = eval_arg(&body);
+    while (body.more()) last = body.eval();
     return last.get();
 }
 
-Node* prim_progn(Node* args) { return run_body(args); }
+Node* prim_progn(Node* args) { return run_body(ArgCursor(args)); }
 
 Node* prim_prog1(Node* args) {
-    Node* rest = args;
-    if (rest == nullptr) return nullptr;
-    Protected first(eval_arg(&rest));
-    run_body(rest);
+    ArgCursor arg(args);
+    if (!arg.more()) return nullptr;
+    Protected first(arg.eval());
+    run_body(arg);
     return first.get();
 }
 
+// The condition is evaluated and tested afresh before every round.
 Node* prim_while(Node* args) {
     Protected kept;
-    Node* rest = args;
-    Node* condition = eval_arg(&rest);
-    if (!is_truth(condition)) raise_error("bad argument type");
-    while (condition == sym_true) {
-        kept = run_body(rest);
-        rest = args;
-        condition = eval_arg(&rest);
-        if (!is_truth(condition)) raise_error("bad argument type");
+    for (;;) {
+        ArgCursor arg(args);
+        Node* condition = arg.eval();
+        if (!is_truth(condition)) bad_type();
+        if (condition != sym_true) return kept.get();
+        kept = run_body(arg);
     }
-    return kept.get();
 }
 
 Node* prim_repeat(Node* args) {
-    Node* rest = args;
-    int32_t count = typed_eval_arg(INT, &rest)->first.value;
+    ArgCursor arg(args);
+    const int32_t count = arg.eval_int();
     Protected kept;
-    for (int32_t i = 0; i < count; ++i) kept = run_body(rest);
+    for (int32_t i = 0; i < count; ++i) kept = run_body(arg);
     return kept.get();
 }
 
 Node* prim_foreach(Node* args) {
-    Node* rest = args;
-    Node* var = typed_arg(SYM, &rest);
-    Protected coll(untag(eval_arg(&rest)));
-    Node* c = coll.get();
-    if (c != nullptr && c->kind != SET && c->kind != REL && c->kind != FF && c->kind != LIST)
-        raise_error("bad argument type");
+    ArgCursor arg(args);
+    Node* var = arg.fetch(SYM);
+    Protected coll(untag(arg.eval()));
+    if (!is_collection(coll.get())) bad_type();
 
     // The loop variable gets its blank-prefixed name throughout the body,
     // once: a later run of the same form finds the renamed symbol.
-    Node* body = rest;
     if (!name_is_blank_prefixed(symbol_name(var))) {
         Protected rename_list(cons(var, nullptr));
         Node* renamed = blank_prefixed(var);
-        for (Node* cell = body; cell != nullptr; cell = cdr(cell))
+        for (Node* cell = arg.rest(); cell != nullptr; cell = cdr(cell))
             rename_bound(rename_list.get(), &cell->first.node);
         var = renamed;
     }
@@ -97,16 +92,16 @@ Node* prim_foreach(Node* args) {
     Protected kept;
     for (Node* cell = coll.get(); cell != nullptr; cell = cdr(cell)) {
         set_symbol_value(var, car(cell));
-        kept = run_body(body);
+        kept = run_body(arg);
     }
     set_symbol_value(var, saved.get());
     return kept.get();
 }
 
 Node* prim_type(Node* args) {
-    Node* rest = args;
-    Node* x = eval_arg(&rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* x = arg.eval();
+    arg.end();
     if (x == nullptr) return nullptr;
     if (x->kind >= TAGGED_FIRST) {
         TypeRecord* record = type_by_number(x->kind);
@@ -119,24 +114,21 @@ Node* prim_type(Node* args) {
 }
 
 Node* prim_sh(Node* args) {
-    Node* rest = args;
-    if (rest == nullptr) return make_int(-1);
-    Protected command(typed_eval_arg(STR, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    if (!arg.more()) return make_int(-1);
+    Protected command(arg.eval(STR));
+    arg.end();
     // Our own buffered output must come before whatever the command writes.
     std::fflush(stdout);
-    int status = std::system(command->second.text);
+    const int status = std::system(command->second.text);
     return make_int(status);
 }
 
 Node* prim_exit(Node* args) {
-    Node* rest = args;
-    int status = 0;
-    if (rest != nullptr) {
-        status = typed_eval_arg(INT, &rest)->first.value;
-        no_more_args(rest);
-    }
-    std::exit(status);
+    ArgCursor arg(args);
+    const int32_t status = arg.more() ? arg.eval_int() : 0;
+    arg.end();
+    end_process(status);
 }
 
 const PrimitiveRow kControl[] = {

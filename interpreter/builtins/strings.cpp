@@ -20,25 +20,24 @@ const char* text_of(Node* str) { return str->second.text; }
 
 // The one argument of a single-argument primitive, evaluated and kind-tested.
 Node* only_arg(int32_t kind, Node* args) {
-    Node* rest = args;
-    Node* value = typed_eval_arg(kind, &rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* value = arg.eval(kind);
+    arg.end();
     return value;
 }
 
 Node* prim_strlen(Node* args) {
-    Node* rest = args;
+    ArgCursor arg(args);
     uint32_t total = 0;
-    while (rest != nullptr)
-        total += static_cast<uint32_t>(std::strlen(text_of(typed_eval_arg(STR, &rest))));
+    while (arg.more()) total += static_cast<uint32_t>(std::strlen(text_of(arg.eval(STR))));
     return make_int(static_cast<int32_t>(total));
 }
 
 Node* prim_strcat(Node* args) {
-    Node* rest = args;
+    ArgCursor arg(args);
     Protected result(make_string(""));
-    while (rest != nullptr) {
-        Protected piece(typed_eval_arg(STR, &rest));
+    while (arg.more()) {
+        Protected piece(arg.eval(STR));
         std::size_t have = std::strlen(text_of(result));
         std::size_t add = std::strlen(text_of(piece));
         if (have + add > kMaxJoined) raise_error("string too long");
@@ -52,14 +51,13 @@ Node* prim_strcat(Node* args) {
 }
 
 Node* prim_substr(Node* args) {
-    Node* rest = args;
-    Protected s(typed_eval_arg(STR, &rest));
+    ArgCursor arg(args);
+    Protected s(arg.eval(STR));
     // 64-bit so that a huge count cannot wrap past the end of the text.
-    int64_t i = typed_eval_arg(INT, &rest)->first.value;
+    int64_t i = arg.eval_int();
     const int64_t length = static_cast<int64_t>(std::strlen(text_of(s)));
-    int64_t n = length;
-    if (rest != nullptr) n = typed_eval_arg(INT, &rest)->first.value;
-    no_more_args(rest);
+    int64_t n = arg.more() ? arg.eval_int() : length;
+    arg.end();
     if (i > length || i < 1) {
         i = 1;
         n = 0;

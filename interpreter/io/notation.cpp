@@ -45,7 +45,8 @@ void new_line(int indent, TextSink& sink) {
     for (int i = 0; i < indent; ++i) sink.write(" ", 1);
 }
 
-void brk(int indent, bool line_start, TextSink& sink) {
+// A value asked to start a line gets its own line at the indentation.
+void new_line_if(bool line_start, int indent, TextSink& sink) {
     if (line_start) new_line(indent, sink);
 }
 
@@ -129,26 +130,26 @@ void write_notation(Node* node, int indent, bool line_start, TextSink& sink) {
     case LIST:
     case SET: {
         const bool set = node->kind == SET;
-        brk(indent, line_start, sink);
+        new_line_if(line_start, indent, sink);
         sink.write_checked(set ? "{ " : "< ", 2);
         write_elements(node, indent + 2, sink);
         sink.write_checked(set ? "}" : ">", 1);
         return;
     }
     case REL:
-        brk(indent, line_start, sink);
+        new_line_if(line_start, indent, sink);
         sink.write_checked("[ ", 2);
         write_pairs(node, indent, "<-> ", 3, 6, sink);
         sink.write_checked(" ]", 2);
         return;
     case FF:
-        brk(indent, line_start, sink);
+        new_line_if(line_start, indent, sink);
         sink.write_checked("[ ", 2);
         write_pairs(node, indent, "-> ", 2, 5, sink);
         sink.write_checked("]", 1);
         return;
     case SYM: {
-        brk(indent, line_start, sink);
+        new_line_if(line_start, indent, sink);
         // Name and blank in one verified write.
         const char* name = symbol_name(node);
         std::size_t length = std::strlen(name);
@@ -157,19 +158,19 @@ void write_notation(Node* node, int indent, bool line_start, TextSink& sink) {
         return;
     }
     case INT: {
-        brk(indent, line_start, sink);
+        new_line_if(line_start, indent, sink);
         char int_text[16];
         int length = std::snprintf(int_text, sizeof int_text, "%d ", static_cast<int>(node->first.value));
         sink.write_checked(int_text, static_cast<std::size_t>(length));
         return;
     }
     case STR:
-        brk(indent, line_start, sink);
+        new_line_if(line_start, indent, sink);
         sink.write(node->second.text);
         sink.write(" ", 1);
         return;
     case FUN:
-        brk(indent, line_start, sink);
+        new_line_if(line_start, indent, sink);
         write_function(node, indent, sink);
         return;
     default:

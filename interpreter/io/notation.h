@@ -67,7 +67,9 @@ private:
     FILE* stream_;
 };
 
-// The notation W(node, indent, line_start) of a value, onto a sink.
+// The notation of a value, onto a sink. With line_start the value begins on
+// a new line indented by indent blanks (a tagged value always does); the
+// lines its brackets break onto are indented from indent.
 void write_notation(Node* node, int indent, bool line_start, TextSink& sink);
 
 // Writes the notation of node into buffer, then a newline: the text that
@@ -82,9 +84,10 @@ constexpr std::size_t kNotationBufferSize = 10000;
 // The display form of a node (quoting 1: strings quoted with escapes).
 void write_display(Node* node, int quoting, TextSink& sink);
 
-// The text T of a type expression, and the reference text R used for its
-// operands. Raise "bad type" for codes that have no text there. All writes
-// are verified (a stream sink raises "write error").
+// The full text of a type expression, as its definition reads, and the text
+// that stands for a type inside another one: a named type by its name, an
+// anonymous one by its structure. Both raise "bad type" for constructors that
+// have no text there. All writes are verified (a stream sink raises "write error").
 void write_type_text(const TypeRecord* type, TextSink& sink);
 void write_type_reference(const TypeRecord* type, TextSink& sink);
 

@@ -128,22 +128,22 @@ Node* read_string() {
         ch = fetch();
         if (ch == '"' || ch == kEndOfInput || ch == '\n' || count >= kMaxStringLength) break;
         if (ch == '\\') {
-            int e = fetch();
-            switch (e) {
+            int escaped = fetch();
+            switch (escaped) {
             case 'n': ch = '\n'; break;
             case 'r': ch = '\r'; break;
             case 't': ch = '\t'; break;
             case 'e': ch = 27; break;
             case kEndOfInput: raise_error("EOF encountered");
             default:
-                if (is_octal_digit(e)) {
+                if (is_octal_digit(escaped)) {
                     int second = fetch();
                     if (!is_octal_digit(second)) raise_error("invalid octal number");
                     int third = fetch();
                     if (!is_octal_digit(third)) raise_error("invalid octal number");
-                    ch = (e - '0') * 64 + (second - '0') * 8 + (third - '0');
+                    ch = (escaped - '0') * 64 + (second - '0') * 8 + (third - '0');
                 } else {
-                    ch = e;
+                    ch = escaped;
                 }
             }
         }

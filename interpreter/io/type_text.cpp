@@ -1,4 +1,5 @@
-// type_text.cpp - the text of type expressions: T for a definition, R for an operand.
+// type_text.cpp - the text of type expressions: in full for a definition, by
+// name or structure where a type is the operand of another.
 #include <cstdio>
 
 #include "store/raise.h"
@@ -9,8 +10,8 @@ namespace kx {
 
 namespace {
 
-// The text of the codes that read the same in T and in an anonymous R.
-// Returns false for the codes that have none there.
+// The text of the constructors that read the same in full and where an
+// anonymous type is an operand. Returns false for the others.
 bool write_structural(const TypeRecord* type, TextSink& sink) {
     switch (type->ctor) {
     case CTOR_SYM: sink.write_checked("SYM"); return true;

@@ -1,5 +1,6 @@
 // kx - console host of the kowlix interpreter: load files, read-evaluate-show.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,14 +54,15 @@ bool parse(int argc, char** argv, Options& opt) {
     return true;
 }
 
-// The form that shows a value: (pp (quote v)), or (print (quote v)) in the
-// display form. It is built once and kept alive as the value of a symbol that
-// no program text can name (the reader never makes names with blanks); each
-// result is put into its quote cell, so showing allocates nothing up front.
-struct Shower {
+// The form that shows a value: (pp (quote v)) in the notation, or
+// (print (quote v)) in the display form. It is built once and kept alive as
+// the value of a symbol that no program text can name (the reader never makes
+// names with blanks); each result is put into its quote cell, so showing
+// allocates nothing up front.
+struct ShowForm {
     Node* form = nullptr;
-    Node* slot = nullptr;  // the cell whose element is the value shown
-    bool newline = false;
+    Node* value_cell = nullptr;  // the quote cell whose element is the value shown
+    bool newline_after = false;  // print, unlike pp, ends no line
 };
 
 bool has_value(const char* name) {
@@ -68,29 +70,29 @@ bool has_value(const char* name) {
     return sym != nullptr && sym->second.node != nullptr;
 }
 
-Shower make_shower(bool display) {
-    Shower s;
+ShowForm build_show_form(bool display) {
+    ShowForm show;
     const bool notation = !display && has_value("pp");
-    Node* root = xlenter("  kx shown");
+    Node* keeper = xlenter("  kx show form");
     Node* quoted = l2sexp(xlenter("quote"), nullptr);
-    root->second.node = quoted;
-    s.form = l2sexp(xlenter(notation ? "pp" : "print"), quoted);
-    root->second.node = s.form;
-    s.slot = quoted->second.node;
-    s.newline = !notation;
-    return s;
+    keeper->second.node = quoted;
+    show.form = l2sexp(xlenter(notation ? "pp" : "print"), quoted);
+    keeper->second.node = show.form;
+    show.value_cell = quoted->second.node;
+    show.newline_after = !notation;
+    return show;
 }
 
-int repl(const Shower& shower) {
+int repl(const ShowForm& show) {
     for (;;) {
         Node* expr = libkxevalstr("(read)");  // ends the process at end of input
         if (expr == KX_NONE) continue;
         Node* value = libkxeval(expr);
         if (value == KX_NONE) continue;
-        shower.slot->first.node = value;
-        libkxeval(shower.form);
-        shower.slot->first.node = nullptr;
-        if (shower.newline) std::fputc('\n', stdout);
+        show.value_cell->first.node = value;
+        libkxeval(show.form);
+        show.value_cell->first.node = nullptr;
+        if (show.newline_after) std::fputc('\n', stdout);
         std::fflush(stdout);
     }
 }
@@ -111,5 +113,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!loaded && !opt.interactive) return 1;
     if (!opt.interactive) return 0;
-    return repl(make_shower(opt.display));
+    return repl(build_show_form(opt.display));
 }
