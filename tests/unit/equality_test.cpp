@@ -225,3 +225,37 @@ TEST_F(Renaming, DeepProgramTextStopsTheWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one order of INTs and of STRs that lt, leq, gt, geq, min and max share:
+// bytes unsigned, a proper prefix first, and a string without a text (which no
+// primitive makes, but a host's node may carry) as the empty text.
+TEST_F(Equality, OrderOfIntegersAndTexts) {
+    Node ints[2] = {{INT, 0, {}, {}}, {INT, 0, {}, {}}};
+    ints[0].first.value = -5;
+    ints[1].first.value = 3;
+    EXPECT_LT(compare_ordered(&ints[0], &ints[1]), 0);
+    EXPECT_GT(compare_ordered(&ints[1], &ints[0]), 0);
+    EXPECT_EQ(compare_ordered(&ints[0], &ints[0]), 0);
+
+    struct TextCase {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const TextCase cases[] = {
+        {"ab", "abc", -1}, {"abc", "ab", 1}, {"b", "a", 1}, {"\x80", "z", 1},
+        {nullptr, "", 0},  {nullptr, "a", -1}, {"a", nullptr, 1}, {"", "", 0},
+    };
+    for (const TextCase& c : cases) {
+        Node a{STR, 0, {}, {}};
+        Node b{STR, 0, {}, {}};
+        a.second.text = const_cast<char*>(c.a);
+        b.second.text = const_cast<char*>(c.b);
+        const int got = compare_ordered(&a, &b);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign) << (c.a ? c.a : "(none)") << " vs " << (c.b ? c.b : "(none)");
+    }
+}
+
+}  // namespace
