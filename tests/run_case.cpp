@@ -149,7 +149,7 @@ bool looks_like_expectation(std::string_view line) {
     size_t i = 1;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     std::string_view rest = line.substr(i);
-    for (std::string_view tag : {"=>", "out:", "error:", "exit:", "input:", "answer:", "at end of input"}) {
+    for (std::string_view tag : {"=>", "out:", "raw:", "error:", "exit:", "input:", "answer:", "at end of input"}) {
         if (starts_with(rest, tag)) return true;
     }
     return false;
@@ -243,6 +243,8 @@ Case parse(const std::string& path) {
             expect(text + "\n");
         } else if (tagged(raw, "; out:", text)) {
             expect(unquote(text, number));
+        } else if (tagged(raw, "; raw:", text)) {
+            expect(text);
         } else if (tagged(raw, "; error:", text) && !text.empty()) {
             expect("\nerror: " + text + "\n");
             after_error = true;
