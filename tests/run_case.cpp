@@ -13,7 +13,6 @@
 //
 // Exit status: 0 passed, 1 failed, 2 the case or the command is malformed,
 // 77 the case opts out of the stress mode.
-#include <limits.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -394,7 +393,7 @@ public:
     bool check() {
         const int read_lines = c_.exit_after >= 0 ? c_.exit_after + 1 : static_cast<int>(c_.lines.size());
         // Nothing comes before the first read.
-        literal(-1, "", 1);
+        literal(-1, "", true);
         int i = 0;
         while (i < read_lines && !stopped_) {
             // The markers of this line and of the following lines without output
@@ -410,7 +409,7 @@ public:
             if (stopped_) break;
             const int next = last + 1;
             const bool next_required = next < read_lines ? !optional_run_ahead(next, read_lines) : !end_read_optional();
-            literal(last, c_.lines[last].expected, next_required ? 1 : 0);
+            literal(last, c_.lines[last].expected, next_required);
             i = next;
             // After a difference the comparison goes on at the next read,
             // unless it is unclear which line kx reads there.
@@ -465,7 +464,7 @@ private:
             // Output between the reads of lines that expect none: it belongs
             // to the line read last.
             const int reached = first + count - 1;
-            literal(reached, reached >= 0 ? c_.lines[reached].expected : "", 1);
+            literal(reached, reached >= 0 ? c_.lines[reached].expected : "", true);
         }
         if (count < required) {
             const Line& missed = c_.lines[first + count];
@@ -477,7 +476,7 @@ private:
 
     // Output expected at this point, up to the next console read. With
     // must_end, a console read (or the end of the output) has to follow.
-    void literal(int line, const std::string& expected, int must_end) {
+    void literal(int line, const std::string& expected, bool must_end) {
         const size_t from = pos_;
         const size_t chunk_end = next_marker(pos_);
         size_t k = 0;
