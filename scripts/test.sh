@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds from scratch and passes every test: the normal build, then
-# the AddressSanitizer + UndefinedBehaviorSanitizer build with the script
-# suite also run under the collector stress mode.
+# Sets up, builds from scratch and passes every test: the normal build without
+# the stress runs, then the AddressSanitizer + UndefinedBehaviorSanitizer build
+# with everything, the unit tests and the script cases also run under the
+# collector stress mode (label stress; tests labelled size have no stress run).
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 jobs=$(nproc)
