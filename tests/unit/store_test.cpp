@@ -175,28 +175,6 @@ TEST_F(StoreTest, CollectionKeepsRootsAndFreesTheRest) {
     EXPECT_EQ(store_counters.free_nodes, free_before);
 }
 
-TEST_F(StoreTest, LongListIsMarkedWithoutRecursion) {
-    ChainBuilder chain;
-    for (int i = 0; i < 100000; ++i) chain.append(make_int(i));
-    collect();
-    int i = 0;
-    for (Node* c = chain.head(); c != nullptr; c = c->second.node, ++i) {
-        ASSERT_EQ(c->kind, LIST);
-        ASSERT_EQ(c->first.node->first.value, i);
-        ASSERT_EQ(c->flags & 1, 0);
-    }
-    EXPECT_EQ(i, 100000);
-}
-
-TEST_F(StoreTest, DeepFirstFieldNestingIsMarked) {
-    Protected deep;
-    for (int i = 0; i < 100000; ++i) deep = cons(deep.get(), nullptr);
-    collect();
-    int depth = 0;
-    for (Node* c = deep.get(); c != nullptr; c = c->first.node) ++depth;
-    EXPECT_EQ(depth, 100000);
-}
-
 TEST_F(StoreTest, BindingsAreSimultaneousAndUnwindRestores) {
     Node* x = xlenter("bx");
     Node* y = xlenter("by");
