@@ -97,7 +97,7 @@ void write_tagged(Node* node, int indent, TextSink& sink) {
     Node* value = node->second.node;
     if (type->ctor == CTOR_TUP) {
         if (value != nullptr && value->kind != LIST) raise_error("type mismatch");
-        auto* field = static_cast<const FieldEntry*>(type->first);
+        const FieldEntry* field = first_field(type);
         Node* cell = value;
         for (; field != nullptr && cell != nullptr; field = field->next, cell = cdr(cell)) {
             write_notation(car(cell), indent + 3, true, sink);

@@ -23,14 +23,14 @@ bool write_structural(const TypeRecord* type, TextSink& sink) {
     case CTOR_LIST:
     case CTOR_SET:
         sink.write_checked(type->ctor == CTOR_LIST ? "LIST " : "SET ");
-        write_type_reference(static_cast<const TypeRecord*>(type->first), sink);
+        write_type_reference(element_type(type), sink);
         return true;
     case CTOR_REL:
     case CTOR_FF:
         sink.write_checked(type->ctor == CTOR_REL ? "REL " : "FF ");
-        write_type_reference(static_cast<const TypeRecord*>(type->first), sink);
+        write_type_reference(domain_type(type), sink);
         sink.write_checked(" ");
-        write_type_reference(type->second, sink);
+        write_type_reference(type->range, sink);
         return true;
     default:
         return false;
@@ -48,7 +48,7 @@ void write_type_text(const TypeRecord* type, TextSink& sink) {
         sink.write_checked("undefined_type");
         return;
     case CTOR_EQ: {
-        const auto* target = static_cast<const TypeRecord*>(type->first);
+        const TypeRecord* target = aliased_type(type);
         if (target == nullptr || target->name == nullptr) raise_error("bad type");
         sink.write_checked("EQ ");
         sink.write_checked(target->name);
@@ -56,7 +56,7 @@ void write_type_text(const TypeRecord* type, TextSink& sink) {
     }
     case CTOR_TUP:
         sink.write_checked("TUP");
-        for (auto* field = static_cast<const FieldEntry*>(type->first); field != nullptr;
+        for (const FieldEntry* field = first_field(type); field != nullptr;
              field = field->next) {
             sink.write_checked(" (");
             sink.write_checked(field->label);
@@ -67,7 +67,7 @@ void write_type_text(const TypeRecord* type, TextSink& sink) {
         return;
     case CTOR_ALT:
         sink.write_checked("ALT");
-        for (auto* alt = static_cast<const AltEntry*>(type->first); alt != nullptr; alt = alt->next) {
+        for (const AltEntry* alt = first_alternative(type); alt != nullptr; alt = alt->next) {
             sink.write_checked(" ");
             write_type_reference(alt->type, sink);
         }

@@ -1,11 +1,9 @@
-// tuples.cpp - applying types and labels, and the field updates deffield and tplus.
+// tuples.cpp - applying types and labels, and replacing a field of a tuple.
 #include <cstring>
 
 #include "eval/args.h"
 #include "store/raise.h"
-#include "eval/eval.h"
 #include "store/store.h"
-#include "types/type_prims.h"
 #include "types/type_table.h"
 
 namespace kx {
@@ -29,25 +27,26 @@ int32_t node_kind_of(int32_t ctor) {
 
 // The one argument of a type or label application, evaluated.
 Node* single_argument(Node* args) {
-    Node* rest = args;
-    Protected value(eval_arg(&rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected value(arg.eval());
+    arg.end();
     return value.get();
 }
 
-// A tuple of T built from one argument per field, each evaluated and checked
-// before the next one is evaluated.
+// A tuple of the TUP type tuple_type, built from one argument per field, each
+// evaluated and checked against its field's type before the next one is
+// evaluated.
 Node* build_tuple(TypeRecord* tuple_type, Node* args) {
     if (args == nullptr) raise_error("too few arguments");
     ChainBuilder components;
-    Node* rest = args;
-    for (auto* f = static_cast<FieldEntry*>(tuple_type->first); f != nullptr; f = f->next) {
-        if (rest == nullptr) mismatch();
-        Protected value(eval_arg(&rest));
+    ArgCursor arg(args);
+    for (FieldEntry* f = first_field(tuple_type); f != nullptr; f = f->next) {
+        if (!arg.more()) mismatch();
+        Protected value(arg.eval());
         if (!type_member(value.get(), f->type)) mismatch();
         components.append(value.get());
     }
-    if (rest != nullptr) mismatch();
+    if (arg.more()) mismatch();
     return tag_value(tuple_type, components.head());
 }
 
@@ -60,20 +59,19 @@ Node* components_of(Node* tuple) {
 
 Node* apply_eq(TypeRecord* alias, Node* args) {
     if (args == nullptr) raise_error("too few arguments");
-    TypeRecord* target = follow_eq(static_cast<TypeRecord*>(alias->first));
+    TypeRecord* target = follow_eq(aliased_type(alias));
     if (target != nullptr && target->ctor == CTOR_TUP) {
         if (cdr(args) != nullptr) {
             Node* tuple = build_tuple(target, args);
             tuple->kind = alias->number;
             return tuple;
         }
-        Node* rest = args;
-        Protected v(eval_arg(&rest));
+        Protected v(ArgCursor(args).eval());
         if (v.get() != nullptr && v->kind == target->number) {
             v->kind = alias->number;
             return v.get();
         }
-        auto* field = static_cast<FieldEntry*>(target->first);
+        FieldEntry* field = first_field(target);
         if (field == nullptr || field->next != nullptr || !type_member(v.get(), field->type)) mismatch();
         Protected one(cons(v.get(), nullptr));
         return tag_value(alias, one.get());
@@ -85,13 +83,13 @@ Node* apply_eq(TypeRecord* alias, Node* args) {
         if (!type_member(v.get(), alias)) mismatch();
         return tag_value(alias, v.get());
     }
-    TypeRecord* reached = follow_eq_to(static_cast<TypeRecord*>(alias->first), v->kind);
+    TypeRecord* reached = follow_eq_to(aliased_type(alias), v->kind);
     if (reached != nullptr && reached->number == v->kind) {
         v->kind = alias->number;
         return v.get();
     }
     if (reached != nullptr && reached->ctor == CTOR_ALT) {
-        for (auto* e = static_cast<AltEntry*>(reached->first); e != nullptr; e = e->next) {
+        for (AltEntry* e = first_alternative(reached); e != nullptr; e = e->next) {
             if (!is_anonymous_type(e->type) && e->type->number == v->kind) return tag_value(alias, v.get());
         }
     }
@@ -120,7 +118,7 @@ Node* apply_type(TypeRecord* type, Node* args) {
         }
         case CTOR_ALT: {
             Protected v(single_argument(args));
-            for (auto* e = static_cast<AltEntry*>(type->first); e != nullptr; e = e->next) {
+            for (AltEntry* e = first_alternative(type); e != nullptr; e = e->next) {
                 if (type_member(v.get(), e->type)) return v.get();
             }
             mismatch();
@@ -140,7 +138,7 @@ Node* select_field(const char* label, Node* args) {
     if (!is_tagged(v.get())) raise_error("bad argument type");
     TypeRecord* type = follow_eq(type_by_number(v->kind));
     if (type == nullptr || type->ctor != CTOR_TUP) raise_error("bad argument type");
-    auto* field = static_cast<FieldEntry*>(type->first);
+    FieldEntry* field = first_field(type);
     Node* cell = components_of(v.get());
     for (; field != nullptr && cell != nullptr; field = field->next, cell = cdr(cell)) {
         if (std::strcmp(field->label, label) == 0) return car(cell);
@@ -148,19 +146,7 @@ Node* select_field(const char* label, Node* args) {
     raise_error("label-tuple mismatch");
 }
 
-namespace {
-
-// deffield and tplus: (op tuple label value). With copy, the tuple's
-// component list is copied first and the copy is changed.
-Node* replace_field(Node* args, bool copy) {
-    Node* rest = args;
-    Protected tuple(eval_arg(&rest));
-    Protected label(eval_arg(&rest));
-    if (label.get() == nullptr || label->kind != LABEL) raise_error("bad argument type");
-    const char* label_text = label->first.text;
-    Protected v(eval_arg(&rest));
-
-    if (!is_tagged(tuple.get())) raise_error("bad argument");
+Node* replace_field(Node* tuple, const char* label, Node* value, bool copy) {
     TypeRecord* type = nullptr;
     for (TypeRecord* r = type_list_head(); r != nullptr && r != type_list_end(); r = r->next) {
         if (r->ctor != CTOR_PLACEHOLDER && r->number == tuple->kind) {
@@ -172,25 +158,20 @@ Node* replace_field(Node* args, bool copy) {
 
     if (copy) {
         ChainBuilder components;
-        for (Node* c = components_of(tuple.get()); c != nullptr; c = cdr(c)) components.append(car(c));
+        for (Node* c = components_of(tuple); c != nullptr; c = cdr(c)) components.append(car(c));
         Node* fresh = newnode(tuple->kind);
         fresh->second.node = components.head();
-        tuple = fresh;
+        tuple = fresh;  // nothing below allocates
     }
-    auto* field = static_cast<FieldEntry*>(type->first);
-    Node* cell = components_of(tuple.get());
+    FieldEntry* field = first_field(type);
+    Node* cell = components_of(tuple);
     for (; field != nullptr && cell != nullptr; field = field->next, cell = cdr(cell)) {
-        if (field->label == label_text) break;
+        if (field->label == label) break;
     }
     if (field == nullptr || cell == nullptr) raise_error("bad selector");
-    if (!type_member(v.get(), field->type)) raise_error("bad new value");
-    cell->first.node = v.get();
-    return tuple.get();
+    if (!type_member(value, field->type)) raise_error("bad new value");
+    cell->first.node = value;
+    return tuple;
 }
-
-}  // namespace
-
-Node* prim_deffield(Node* args) { return replace_field(args, false); }
-Node* prim_tplus(Node* args) { return replace_field(args, true); }
 
 }  // namespace kx

@@ -1,16 +1,14 @@
-// type_defs.cpp - deftype, mactype, gettype, and the module's registration.
+// type_defs.cpp - type definitions: reading them from words, and giving them
+// back as words.
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "builtins/modules.h"
-#include "builtins/primitive_table.h"
 #include "eval/args.h"
-#include "eval/define.h"
 #include "store/raise.h"
-#include "eval/eval.h"
+#include "store/store.h"
 #include "types/type_parse.h"
-#include "types/type_prims.h"
+#include "types/type_table.h"
 
 namespace kx {
 
@@ -20,23 +18,23 @@ bool is_named(Node* word, const char* name) { return std::strcmp(symbol_name(wor
 
 // One inner expression from the next word; "invalid type expression" when
 // the words form none.
-TypeExpr* inner_expression(TypeParse& parse, Node** rest) {
-    TypeExpr* expr = parse.parse_type_expr(parse.fetch_word(rest), rest);
+TypeExpr* inner_expression(TypeParse& parse, ArgCursor& words) {
+    TypeExpr* expr = parse.parse_type_expr(parse.fetch_word(words), words);
     if (expr == nullptr) raise_error("invalid type expression");
     return expr;
 }
 
-AltEntry* read_alternatives(TypeParse& parse, Node** rest) {
+AltEntry* read_alternatives(TypeParse& parse, ArgCursor& words) {
     std::vector<TypeExpr*> alternatives;
-    Node* word = parse.fetch_word(rest);
+    Node* word = parse.fetch_word(words);
     if (is_named(word, "NIL")) {
-        alternatives.push_back(parse.parse_type_expr(word, rest));
-        word = parse.fetch_word(rest);  // NIL alone is no union
+        alternatives.push_back(parse.parse_type_expr(word, words));
+        word = parse.fetch_word(words);  // NIL alone is no union
     }
-    TypeExpr* expr = parse.parse_type_expr(word, rest);
+    TypeExpr* expr = parse.parse_type_expr(word, words);
     if (expr == nullptr) raise_error("invalid type expression");
     alternatives.push_back(expr);
-    while (*rest != nullptr) alternatives.push_back(inner_expression(parse, rest));
+    while (words.more()) alternatives.push_back(inner_expression(parse, words));
 
     AltEntry* head = nullptr;
     AltEntry** tail = &head;
@@ -51,30 +49,31 @@ AltEntry* read_alternatives(TypeParse& parse, Node** rest) {
 // The field forms of a TUP: (label inner-expression). The first form is
 // checked with the argument routines' messages, later ones with the
 // expression message.
-FieldEntry* read_fields(TypeParse& parse, Node** rest) {
+FieldEntry* read_fields(TypeParse& parse, ArgCursor& words) {
     std::vector<std::pair<Node*, TypeExpr*>> fields;
     bool first_form = true;
     do {
-        Node* items = nullptr;
+        ArgCursor items(nullptr);
         Node* label = nullptr;
         if (first_form) {
-            items = typed_arg(LIST, rest);
-            label = typed_arg(SYM, &items);
+            items = ArgCursor(words.fetch(LIST));
+            label = items.fetch(SYM);
         } else {
-            items = next_arg(rest);
-            if (items == nullptr || items->kind != LIST) raise_error("invalid type expression");
-            label = next_arg(&items);
+            Node* form = words.fetch();
+            if (form == nullptr || form->kind != LIST) raise_error("invalid type expression");
+            items = ArgCursor(form);
+            label = items.fetch();
             if (label == nullptr || label->kind != SYM) raise_error("invalid type expression");
         }
         if (is_system_symbol(symbol_name(label))) raise_error("may not redefine symbol");
-        TypeExpr* expr = inner_expression(parse, &items);
-        if (items != nullptr) raise_error("invalid type expression");
+        TypeExpr* expr = inner_expression(parse, items);
+        if (items.more()) raise_error("invalid type expression");
         for (const auto& earlier : fields) {
             if (earlier.first == label) raise_error("tuple with duplicate labels");
         }
         fields.emplace_back(label, expr);
         first_form = false;
-    } while (*rest != nullptr);
+    } while (words.more());
 
     FieldEntry* head = nullptr;
     FieldEntry** tail = &head;
@@ -98,77 +97,46 @@ FieldEntry* read_fields(TypeParse& parse, Node** rest) {
 
 }  // namespace
 
-// (deftype name keyword operands...): enters or redefines a named type.
-Node* prim_deftype(Node* args) {
-    Node* rest = args;
-    TypeParse parse;
-    Node* name = parse.fetch_word(&rest);
-    if (is_system_symbol(symbol_name(name))) raise_error("cannot redefine symbol");
-    Node* keyword = typed_arg(SYM, &rest);
-    const int32_t code = keyword_code(symbol_name(keyword));
-    void* first = nullptr;
-    TypeRecord* second = nullptr;
+TypeDefinition read_definition(TypeParse& parse, int32_t code, ArgCursor& words) {
+    TypeDefinition definition{code, nullptr, nullptr};
     switch (code) {
         case CTOR_ANY: case CTOR_NIL: case CTOR_SYM: case CTOR_INT: case CTOR_STR: case CTOR_FPTR:
-            no_more_args(rest);
+            words.end();
             break;
         case CTOR_LIST:
         case CTOR_SET: {
-            TypeExpr* element = inner_expression(parse, &rest);
-            no_more_args(rest);
-            first = resolve_type_expr(element);
+            TypeExpr* element = inner_expression(parse, words);
+            words.end();
+            definition.operand = resolve_type_expr(element);
             break;
         }
         case CTOR_REL:
         case CTOR_FF: {
-            TypeExpr* left = inner_expression(parse, &rest);
-            TypeExpr* right = inner_expression(parse, &rest);
-            no_more_args(rest);
-            first = resolve_type_expr(left);
-            second = resolve_type_expr(right);
+            TypeExpr* domain = inner_expression(parse, words);
+            TypeExpr* range = inner_expression(parse, words);
+            words.end();
+            definition.operand = resolve_type_expr(domain);
+            definition.range = resolve_type_expr(range);
             break;
         }
         case CTOR_EQ: {
-            Node* target = parse.fetch_word(&rest);
-            no_more_args(rest);
+            Node* target = parse.fetch_word(words);
+            words.end();
             if (is_system_symbol(symbol_name(target))) raise_error("may not redefine symbol");
             TypeRecord* found = find_type(symbol_name(target));
-            first = found != nullptr ? found : find_or_add_placeholder(durable_name(target));
+            definition.operand = found != nullptr ? found : find_or_add_placeholder(durable_name(target));
             break;
         }
         case CTOR_ALT:
-            first = read_alternatives(parse, &rest);
+            definition.operand = read_alternatives(parse, words);
             break;
         case CTOR_TUP:
-            first = read_fields(parse, &rest);
+            definition.operand = read_fields(parse, words);
             break;
         default:
             raise_error("invalid type expression");
     }
-    TypeRecord* record = define_type(durable_name(name), code, first, second);
-
-    // A TYPE value of another record (an alias made with def) is replaced too.
-    Node* value = symbol_value(name);
-    if (value == nullptr || value->kind != TYPE || value->first.type != record) {
-        Node* type_node = newnode(TYPE);
-        type_node->first.type = record;
-        set_symbol_value(name, type_node);
-    }
-    forget_definition(symbol_name(name));
-    return name;
-}
-
-// (mactype name words...): names a type expression, parsed at each use by is.
-Node* prim_mactype(Node* args) {
-    Node* rest = args;
-    Node* name = typed_arg(SYM, &rest);
-    if (is_system_symbol(symbol_name(name))) raise_error("may not redefine symbol");
-    if (rest == nullptr) raise_error("bad macro definition");
-    for (Node* words = rest; words != nullptr;) typed_arg(SYM, &words);
-    Node* macro = newnode(MACTYPE);
-    macro->second.node = rest;
-    set_symbol_value(name, macro);
-    return name;
+    return definition;
 }
 
 namespace {
@@ -209,18 +177,18 @@ Node* label_item(const char* label) {
 
 void append_flat(ChainBuilder& out, const TypeRecord* type);
 
-// Appends the operands of a collection type (LIST, SET: one; REL, FF: two);
-// false for any other constructor.
+// Appends the operands of a collection type (LIST, SET: the element type;
+// REL, FF: the domain and the range type); false for any other constructor.
 bool append_collection_operands(ChainBuilder& out, const TypeRecord* type) {
     switch (type->ctor) {
         case CTOR_LIST:
         case CTOR_SET:
-            append_flat(out, static_cast<const TypeRecord*>(type->first));
+            append_flat(out, element_type(type));
             return true;
         case CTOR_REL:
         case CTOR_FF:
-            append_flat(out, static_cast<const TypeRecord*>(type->first));
-            append_flat(out, type->second);
+            append_flat(out, domain_type(type));
+            append_flat(out, type->range);
             return true;
         default:
             return false;
@@ -252,15 +220,15 @@ Node* type_to_list(const TypeRecord* type) {
     if (append_collection_operands(out, type)) return out.head();
     switch (type->ctor) {
         case CTOR_EQ:
-            out.append(name_item(static_cast<const TypeRecord*>(type->first)));
+            out.append(name_item(aliased_type(type)));
             break;
         case CTOR_ALT:
-            for (auto* e = static_cast<const AltEntry*>(type->first); e != nullptr; e = e->next) {
+            for (const AltEntry* e = first_alternative(type); e != nullptr; e = e->next) {
                 append_flat(out, e->type);
             }
             break;
         case CTOR_TUP:
-            for (auto* f = static_cast<const FieldEntry*>(type->first); f != nullptr; f = f->next) {
+            for (const FieldEntry* f = first_field(type); f != nullptr; f = f->next) {
                 ChainBuilder field;
                 field.append(label_item(f->label));
                 append_flat(field, f->type);
@@ -271,43 +239,6 @@ Node* type_to_list(const TypeRecord* type) {
             break;
     }
     return out.head();
-}
-
-// (gettype name): the definition of a named type as a list of words.
-Node* prim_gettype(Node* args) {
-    Node* rest = args;
-    Node* name = typed_eval_arg(SYM, &rest);
-    const TypeRecord* type = find_type(symbol_name(name));
-    if (type == nullptr || type->ctor == CTOR_PLACEHOLDER) raise_error("Not a defined type!");
-    return type_to_list(type);
-}
-
-namespace {
-
-Node* type_hook(Node* type_node, Node* args) {
-    return apply_type(static_cast<TypeRecord*>(type_node->first.type), args);
-}
-
-Node* label_hook(Node* label_node, Node* args) { return select_field(label_node->first.text, args); }
-
-}  // namespace
-
-void register_types() {
-    reset_type_table();
-    intern("TUP");
-    intern("ALT");
-    intern("EQ");
-    sym_NIL = enter_self_valued("NIL");
-    enter_self_valued("ANY");
-    define_primitive("deftype", prim_deftype);
-    define_primitive("is", prim_is);
-    define_primitive("mactype", prim_mactype);
-    define_primitive("ignlab", prim_ignlab);
-    define_primitive("gettype", prim_gettype);
-    define_primitive("deffield", prim_deffield);
-    define_primitive("tplus", prim_tplus);
-    eval_hooks.apply_type = type_hook;
-    eval_hooks.apply_label = label_hook;
 }
 
 }  // namespace kx

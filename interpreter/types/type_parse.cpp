@@ -78,18 +78,16 @@ TypeRecord* TypeParse::temporary_record(int32_t ctor) {
     return &block->record;
 }
 
-Node* TypeParse::fetch_word(Node** rest) {
-    Node* cell = *rest;
-    if (cell != nullptr && cell->first.node != nullptr && cell->first.node->kind == SYM) {
-        return next_arg(rest);
-    }
-    Node* word = typed_eval_arg(SYM, rest);
+Node* TypeParse::fetch_word(ArgCursor& words) {
+    Node* cell = words.rest();
+    if (cell != nullptr && car(cell) != nullptr && car(cell)->kind == SYM) return words.fetch();
+    Node* word = words.eval(SYM);
     // An evaluated symbol need not be interned; keep it while the parse runs.
     kept_words_ = cons(word, kept_words_.get());
     return word;
 }
 
-TypeExpr* TypeParse::parse_type_expr(Node* word, Node** rest) {
+TypeExpr* TypeParse::parse_type_expr(Node* word, ArgCursor& words) {
     check_stack();
     const char* name = symbol_name(word);
     const int32_t code = keyword_code(name);
@@ -97,21 +95,21 @@ TypeExpr* TypeParse::parse_type_expr(Node* word, Node** rest) {
     switch (code) {
         case CTOR_LIST:
         case CTOR_SET: {
-            TypeExpr* element = parse_type_expr(fetch_word(rest), rest);
+            TypeExpr* element = parse_type_expr(fetch_word(words), words);
             if (element == nullptr) return nullptr;
             TypeExpr* expr = new_expr(code);
-            expr->first = element;
+            expr->operand = element;
             return expr;
         }
         case CTOR_REL:
         case CTOR_FF: {
-            TypeExpr* left = parse_type_expr(fetch_word(rest), rest);
-            if (left == nullptr) return nullptr;
-            TypeExpr* right = parse_type_expr(fetch_word(rest), rest);
-            if (right == nullptr) return nullptr;
+            TypeExpr* domain = parse_type_expr(fetch_word(words), words);
+            if (domain == nullptr) return nullptr;
+            TypeExpr* range = parse_type_expr(fetch_word(words), words);
+            if (range == nullptr) return nullptr;
             TypeExpr* expr = new_expr(code);
-            expr->first = left;
-            expr->second = right;
+            expr->operand = domain;
+            expr->range = range;
             return expr;
         }
         case CTOR_TUP:
@@ -140,18 +138,18 @@ TypeRecord* resolve_type_expr(TypeExpr* expr) {
     switch (expr->ctor) {
         case CTOR_LIST:
         case CTOR_SET: {
-            TypeRecord* element = resolve_type_expr(expr->first);
+            TypeRecord* element = resolve_type_expr(expr->operand);
             TypeRecord* record = new_type_record(kAnonymousTypeName, expr->ctor);
-            record->first = element;
+            record->operand = element;
             return record;
         }
         case CTOR_REL:
         case CTOR_FF: {
-            TypeRecord* left = resolve_type_expr(expr->first);
-            TypeRecord* right = resolve_type_expr(expr->second);
+            TypeRecord* domain = resolve_type_expr(expr->operand);
+            TypeRecord* range = resolve_type_expr(expr->range);
             TypeRecord* record = new_type_record(kAnonymousTypeName, expr->ctor);
-            record->first = left;
-            record->second = right;
+            record->operand = domain;
+            record->range = range;
             return record;
         }
         case CTOR_PLACEHOLDER: {
@@ -171,12 +169,12 @@ TypeRecord* resolve_type_names(TypeParse& parse, TypeExpr* expr) {
     switch (expr->ctor) {
         case CTOR_LIST:
         case CTOR_SET:
-            record->first = resolve_type_names(parse, expr->first);
+            record->operand = resolve_type_names(parse, expr->operand);
             return record;
         case CTOR_REL:
         case CTOR_FF:
-            record->first = resolve_type_names(parse, expr->first);
-            record->second = resolve_type_names(parse, expr->second);
+            record->operand = resolve_type_names(parse, expr->operand);
+            record->range = resolve_type_names(parse, expr->range);
             return record;
         case CTOR_PLACEHOLDER: {
             Node* value = symbol_value(expr->word);
@@ -187,13 +185,27 @@ TypeRecord* resolve_type_names(TypeParse& parse, TypeExpr* expr) {
             record->name = named->name;
             record->number = named->number;
             record->ctor = named->ctor;
-            record->first = named->first;
-            record->second = named->second;
+            record->operand = named->operand;
+            record->range = named->range;
             return record;
         }
         default:
             raise_error("bad type");
     }
+}
+
+TypeRecord* read_tested_type(TypeParse& parse, ArgCursor& words) {
+    Node* word = parse.fetch_word(words);
+    Node* meaning = symbol_value(word);
+    TypeExpr* expr = nullptr;
+    if (meaning != nullptr && meaning->kind == MACTYPE) {
+        ArgCursor macro_words(meaning->second.node);
+        if (macro_words.more()) expr = parse.parse_type_expr(parse.fetch_word(macro_words), macro_words);
+    } else {
+        expr = parse.parse_type_expr(word, words);
+    }
+    if (expr == nullptr) raise_error("bad type expression");
+    return resolve_type_names(parse, expr);
 }
 
 }  // namespace kx

@@ -73,7 +73,6 @@ TypeRecord* builtin_type(int32_t ctor) {
 }
 
 int32_t next_type_number() { return types.next_number; }
-void set_next_type_number(int32_t number) { types.next_number = number; }
 
 void enter_type_number(int32_t number, TypeRecord* record) {
     if (number < kFirstTypeNumber || number >= kTypeNumberLimit) return;
@@ -131,7 +130,7 @@ TypeRecord* find_or_add_placeholder(const char* name) {
     return record;
 }
 
-TypeRecord* define_type(const char* name, int32_t ctor, void* first, TypeRecord* second) {
+TypeRecord* define_type(const char* name, int32_t ctor, void* operand, TypeRecord* range) {
     TypeRecord* record = find_type(name);
     const bool needs_number = record == nullptr || record->ctor == CTOR_PLACEHOLDER;
     if (needs_number && types.next_number >= kTypeNumberLimit) {
@@ -150,8 +149,8 @@ TypeRecord* define_type(const char* name, int32_t ctor, void* first, TypeRecord*
     // tuple construction or membership test running while the type is
     // redefined may still be walking it.
     record->ctor = ctor;
-    record->first = first;
-    record->second = second;
+    record->operand = operand;
+    record->range = range;
     return record;
 }
 
@@ -165,8 +164,8 @@ TypeRecord* walk_eq(TypeRecord* start, bool stop_at_number, int32_t number) {
     TypeRecord* trail = start;
     bool move_trail = false;
     while (lead != nullptr && lead->ctor == CTOR_EQ && !(stop_at_number && lead->number == number)) {
-        lead = static_cast<TypeRecord*>(lead->first);
-        if (move_trail) trail = static_cast<TypeRecord*>(trail->first);
+        lead = aliased_type(lead);
+        if (move_trail) trail = aliased_type(trail);
         move_trail = !move_trail;
         if (lead == trail) return nullptr;
     }

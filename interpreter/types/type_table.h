@@ -13,13 +13,23 @@ struct AltEntry;
 // One type expression or named type definition. Records are plain heap
 // blocks that the collector never sees; once made they are never released,
 // so TYPE nodes, tagged values and other records may point at them freely.
+//
+// What the two operand fields hold depends on the constructor:
+//   LIST, SET  operand: the element type (a TypeRecord)
+//   REL, FF    operand: the domain type, that of the left of every pair
+//              (a TypeRecord); range: the range type, that of the right
+//   EQ         operand: the type this one is another name for (a TypeRecord)
+//   TUP        operand: the first of the fields, in order (a FieldEntry)
+//   ALT        operand: the first of the alternatives, in order (an AltEntry)
+// Both are null for every other constructor, and range is null but for REL
+// and FF. The accessors below read the operand as what it holds.
 struct TypeRecord {
     const char* name;  // shared with the type-name symbol; the shared "" when anonymous
     int32_t number;    // 1000..1499 once numbered; kNoTypeNumber otherwise
     int32_t ctor;      // constructor code (TypeCtor)
-    void* first;       // element/left type, EQ target, first FieldEntry or AltEntry
-    TypeRecord* second;  // REL, FF: right type
-    TypeRecord* next;    // next record of the type list
+    void* operand;     // see above
+    TypeRecord* range;  // REL, FF: the range type
+    TypeRecord* next;   // next record of the type list
 };
 
 struct FieldEntry {
@@ -32,6 +42,23 @@ struct AltEntry {
     TypeRecord* type;
     AltEntry* next;
 };
+
+// The operand of a record, read for its constructor (see TypeRecord).
+inline TypeRecord* element_type(const TypeRecord* t) {  // LIST, SET
+    return static_cast<TypeRecord*>(t->operand);
+}
+inline TypeRecord* domain_type(const TypeRecord* t) {  // REL, FF
+    return static_cast<TypeRecord*>(t->operand);
+}
+inline TypeRecord* aliased_type(const TypeRecord* t) {  // EQ
+    return static_cast<TypeRecord*>(t->operand);
+}
+inline FieldEntry* first_field(const TypeRecord* t) {  // TUP
+    return static_cast<FieldEntry*>(t->operand);
+}
+inline AltEntry* first_alternative(const TypeRecord* t) {  // ALT
+    return static_cast<AltEntry*>(t->operand);
+}
 
 enum TypeCtor : int32_t {
     CTOR_PLACEHOLDER = 0,
@@ -78,7 +105,6 @@ TypeRecord* builtin_type(int32_t ctor);
 
 // Next free type number (1000 at start-up).
 int32_t next_type_number();
-void set_next_type_number(int32_t number);
 // Enters a record in the number table (number must be 1000..1499).
 void enter_type_number(int32_t number, TypeRecord* record);
 
@@ -98,9 +124,10 @@ TypeRecord* find_type(const char* name);
 TypeRecord* find_or_add_placeholder(const char* name);
 
 // Enters a definition: the record of that name (found, or new at the head)
-// gets a number when it has none, then the constructor and operands.
+// gets a number when it has none, then the constructor and operands (as
+// TypeRecord describes them for that constructor).
 // "too many types defined, corrupted type table" when no number is left.
-TypeRecord* define_type(const char* name, int32_t ctor, void* first, TypeRecord* second);
+TypeRecord* define_type(const char* name, int32_t ctor, void* operand, TypeRecord* range);
 
 // Follows EQ links from start to the first record that is not EQ; null when
 // the chain closes on itself (a cycle of EQ definitions).
@@ -121,5 +148,12 @@ Node* tag_value(TypeRecord* type, Node* value);
 Node* apply_type(TypeRecord* type, Node* args);
 // A call whose function is a label: field selection from a tuple.
 Node* select_field(const char* label, Node* args);
+// The tuple (a tagged value) with the field of that label set to value,
+// which must belong to the field's type; with copy, a changed copy of the
+// tuple, the tuple itself left as it is. "bad type" when the tuple's kind is
+// no tuple type, "bad selector" when it has no such field, "bad new value"
+// when the value does not belong. The caller keeps tuple and value
+// protected: the copy allocates.
+Node* replace_field(Node* tuple, const char* label, Node* value, bool copy);
 
 }  // namespace kx

@@ -65,7 +65,7 @@ TEST_F(TypeTable, DefinitionIsReachedByNameNumberAndValue) {
     EXPECT_EQ(kx::find_type("Weight"), r);
     EXPECT_EQ(r->number, number);
     EXPECT_EQ(r->ctor, kx::CTOR_SET);
-    EXPECT_EQ(static_cast<TypeRecord*>(r->first), kx::builtin_type(kx::CTOR_STR));
+    EXPECT_EQ(kx::element_type(r), kx::builtin_type(kx::CTOR_STR));
     EXPECT_EQ(kx::symbol_value(xlenter("Weight")), type_node);
     EXPECT_EQ(kx::next_type_number(), number + 1);
 }
@@ -79,7 +79,7 @@ TEST_F(TypeTable, PlaceholderGetsItsNumberWhenDefined) {
     EXPECT_EQ(kx::symbol_value(xlenter("Shrub")), nullptr);
     TypeRecord* forest = kx::find_type("Forest");
     ASSERT_NE(forest, nullptr);
-    auto* element = static_cast<TypeRecord*>(forest->first);
+    TypeRecord* element = kx::element_type(forest);
     EXPECT_FALSE(kx::is_anonymous_type(forest));
     EXPECT_EQ(element, placeholder);
 
@@ -95,15 +95,15 @@ TEST_F(TypeTable, OperandsOfCollectionsAreNewAnonymousRecords) {
     eval_ok("(deftype Table REL SYM LIST INT)");
     TypeRecord* r = kx::find_type("Table");
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(static_cast<TypeRecord*>(r->first), kx::builtin_type(kx::CTOR_SYM));
-    ASSERT_NE(r->second, nullptr);
-    EXPECT_TRUE(kx::is_anonymous_type(r->second));
-    EXPECT_EQ(r->second->ctor, kx::CTOR_LIST);
-    EXPECT_EQ(r->second->number, kx::kNoTypeNumber);
-    EXPECT_EQ(static_cast<TypeRecord*>(r->second->first), kx::builtin_type(kx::CTOR_INT));
+    EXPECT_EQ(kx::domain_type(r), kx::builtin_type(kx::CTOR_SYM));
+    ASSERT_NE(r->range, nullptr);
+    EXPECT_TRUE(kx::is_anonymous_type(r->range));
+    EXPECT_EQ(r->range->ctor, kx::CTOR_LIST);
+    EXPECT_EQ(r->range->number, kx::kNoTypeNumber);
+    EXPECT_EQ(kx::element_type(r->range), kx::builtin_type(kx::CTOR_INT));
     // Anonymous records are not put on the type list.
     for (TypeRecord* t = kx::type_list_head(); t != kx::type_list_end(); t = t->next) {
-        EXPECT_NE(t, r->second);
+        EXPECT_NE(t, r->range);
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(TypeTable, TupleAndUnionEntriesKeepWrittenOrder) {
     TypeRecord* row = kx::find_type("Row");
     ASSERT_NE(row, nullptr);
     const char* labels[] = {"key", "cells", "note"};
-    auto* f = static_cast<kx::FieldEntry*>(row->first);
+    kx::FieldEntry* f = kx::first_field(row);
     for (const char* label : labels) {
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->label, kx::symbol_name(xlenter(label)));
@@ -137,7 +137,7 @@ TEST_F(TypeTable, TupleAndUnionEntriesKeepWrittenOrder) {
     ASSERT_NE(either, nullptr);
     const TypeRecord* expected[] = {kx::builtin_type(kx::CTOR_NIL), row,
                                     kx::builtin_type(kx::CTOR_STR)};
-    auto* a = static_cast<kx::AltEntry*>(either->first);
+    kx::AltEntry* a = kx::first_alternative(either);
     for (const TypeRecord* t : expected) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->type, t);
@@ -175,7 +175,7 @@ TEST_F(TypeTable, FollowEqStopsOnCycles) {
     EXPECT_EQ(kx::follow_eq_to(&a, 1400), &end);
 
     TypeRecord self{"S", 1404, kx::CTOR_EQ, nullptr, nullptr, nullptr};
-    self.first = &self;
+    self.operand = &self;
     EXPECT_EQ(kx::follow_eq(&self), nullptr);
     // A tail of three records leading into a loop of four.
     TypeRecord loop[4];
@@ -231,7 +231,7 @@ TEST_F(TypeTable, DefinitionsFromGettypeItemsSurviveCollection) {
     eval_ok("(gc)");
     TypeRecord* copy = kx::find_type("Copy");
     ASSERT_NE(copy, nullptr);
-    auto* f = static_cast<kx::FieldEntry*>(copy->first);
+    kx::FieldEntry* f = kx::first_field(copy);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->label, kx::symbol_name(xlenter("slot")));
     Node* v = libkxevalstr("(slot (Copy 9))");
