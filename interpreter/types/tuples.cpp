@@ -10,8 +10,6 @@ namespace kx {
 
 namespace {
 
-[[noreturn]] void mismatch() { raise_error("expression-type mismatch"); }
-
 bool is_plain_kind(int32_t ctor) {
     return ctor == CTOR_SYM || ctor == CTOR_STR || ctor == CTOR_INT || ctor == CTOR_FPTR;
 }
@@ -41,12 +39,12 @@ Node* build_tuple(TypeRecord* tuple_type, Node* args) {
     ChainBuilder components;
     ArgCursor arg(args);
     for (FieldEntry* f = first_field(tuple_type); f != nullptr; f = f->next) {
-        if (!arg.more()) mismatch();
+        if (!arg.more()) raise_error("expression-type mismatch");
         Protected value(arg.eval());
-        if (!type_member(value.get(), f->type)) mismatch();
+        if (!type_member(value.get(), f->type)) raise_error("expression-type mismatch");
         components.append(value.get());
     }
-    if (arg.more()) mismatch();
+    if (arg.more()) raise_error("expression-type mismatch");
     return tag_value(tuple_type, components.head());
 }
 
@@ -72,15 +70,15 @@ Node* apply_eq(TypeRecord* alias, Node* args) {
             return v.get();
         }
         FieldEntry* field = first_field(target);
-        if (field == nullptr || field->next != nullptr || !type_member(v.get(), field->type)) mismatch();
+        if (field == nullptr || field->next != nullptr || !type_member(v.get(), field->type)) raise_error("expression-type mismatch");
         Protected one(cons(v.get(), nullptr));
         return tag_value(alias, one.get());
     }
 
     Protected v(single_argument(args));
-    if (target == nullptr) mismatch();  // the aliases close on themselves
+    if (target == nullptr) raise_error("expression-type mismatch");  // the aliases close on themselves
     if (!is_tagged(v.get())) {
-        if (!type_member(v.get(), alias)) mismatch();
+        if (!type_member(v.get(), alias)) raise_error("expression-type mismatch");
         return tag_value(alias, v.get());
     }
     TypeRecord* reached = follow_eq_to(aliased_type(alias), v->kind);
@@ -93,7 +91,7 @@ Node* apply_eq(TypeRecord* alias, Node* args) {
             if (!is_anonymous_type(e->type) && e->type->number == v->kind) return tag_value(alias, v.get());
         }
     }
-    mismatch();
+    raise_error("expression-type mismatch");
 }
 
 }  // namespace
@@ -102,7 +100,7 @@ Node* apply_type(TypeRecord* type, Node* args) {
     const int32_t ctor = type->ctor;
     if (is_plain_kind(ctor)) {
         Protected v(single_argument(args));
-        if (v.get() == nullptr || v->kind != node_kind_of(ctor)) mismatch();
+        if (v.get() == nullptr || v->kind != node_kind_of(ctor)) raise_error("expression-type mismatch");
         return tag_value(type, v.get());
     }
     switch (ctor) {
@@ -113,7 +111,7 @@ Node* apply_type(TypeRecord* type, Node* args) {
         case CTOR_REL:
         case CTOR_FF: {
             Protected v(single_argument(args));
-            if (!type_member(v.get(), type)) mismatch();
+            if (!type_member(v.get(), type)) raise_error("expression-type mismatch");
             return tag_value(type, v.get());
         }
         case CTOR_ALT: {
@@ -121,14 +119,14 @@ Node* apply_type(TypeRecord* type, Node* args) {
             for (AltEntry* e = first_alternative(type); e != nullptr; e = e->next) {
                 if (type_member(v.get(), e->type)) return v.get();
             }
-            mismatch();
+            raise_error("expression-type mismatch");
         }
         case CTOR_TUP:
             return build_tuple(type, args);
         case CTOR_EQ:
             return apply_eq(type, args);
         default:
-            mismatch();  // NIL, placeholders
+            raise_error("expression-type mismatch");  // NIL, placeholders
     }
 }
 
