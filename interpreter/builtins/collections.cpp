@@ -92,11 +92,11 @@ void append_all(ChainBuilder& out, Node* chain) {
     for (Node* c = chain; c != nullptr; c = cdr(c)) out.append(car(c));
 }
 
-void eval_pair_form(Node** rest, Protected& left, Protected& right) {
-    Node* form = typed_arg(LIST, rest);
-    left = eval_arg(&form);
-    right = eval_arg(&form);
-    no_more_args(form);
+void eval_pair_form(ArgCursor& arg, Protected& left, Protected& right) {
+    ArgCursor form(arg.fetch(LIST));
+    left = form.eval();
+    right = form.eval();
+    form.end();
 }
 
 Node* sequence_update(Node* sequence, Node* mapping) {

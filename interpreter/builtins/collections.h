@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "eval/args.h"
 #include "kowlix.h"
 #include "store/store.h"
 
@@ -54,6 +55,6 @@ void append_all(ChainBuilder& out, Node* chain);
 
 // Reads one pair form (left right) of makeff or makerel: the form must be a
 // list ("bad argument type"); left is evaluated, then right, then surplus.
-void eval_pair_form(Node** rest, Protected& left, Protected& right);
+void eval_pair_form(ArgCursor& arg, Protected& left, Protected& right);
 
 }  // namespace kx

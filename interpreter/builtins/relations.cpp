@@ -19,10 +19,10 @@ bool relation_or_mapping(const Node* value) {
 
 Node* prim_makerel(Node* args) {
     ChainBuilder out;
-    Node* rest = args;
-    while (rest != nullptr) {
+    ArgCursor arg(args);
+    while (arg.more()) {
         Protected left, right;
-        eval_pair_form(&rest, left, right);
+        eval_pair_form(arg, left, right);
         out.append(make_pair(left.get(), right.get()));
     }
     Node* chain = normalise_set(out.head());
@@ -34,9 +34,9 @@ Node* prim_rel(Node* args) { return normalise_rel(comprehend(args)); }
 
 // The set of the left (or right) values of a relation's pairs.
 Node* projected_set(Node* args, bool left) {
-    Node* rest = args;
-    Protected r(eval_arg(&rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected r(arg.eval());
+    arg.end();
     if (!relation_or_mapping(r.get())) raise_error("bad argument type");
     ChainBuilder out;
     for (Node* c = r.get(); c != nullptr; c = cdr(c)) {
@@ -50,10 +50,10 @@ Node* prim_ran(Node* args) { return projected_set(args, false); }
 
 // New pairs of R whose left value's presence in S is `wanted`; R's kind.
 Node* restricted(Node* args, bool wanted) {
-    Node* rest = args;
-    Protected r(eval_arg(&rest));
-    Protected s(typed_eval_arg(SET, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected r(arg.eval());
+    Protected s(arg.eval(SET));
+    arg.end();
     if (!relation_or_mapping(r.get())) raise_error("bad argument type");
     ChainBuilder out;
     for (Node* c = r.get(); c != nullptr; c = cdr(c)) {

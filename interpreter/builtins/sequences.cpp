@@ -34,57 +34,57 @@ int32_t chain_length(Node* chain) {
 
 Node* list_of_values(Node* args) {
     ChainBuilder out;
-    Node* rest = args;
-    while (rest != nullptr) out.append(eval_arg(&rest));
+    ArgCursor arg(args);
+    while (arg.more()) out.append(arg.eval());
     return out.head();
 }
 
 Node* prim_null(Node* args) {
-    Node* rest = args;
-    Node* x = eval_arg(&rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* x = arg.eval();
+    arg.end();
     return truth(x == nullptr);
 }
 
 Node* prim_length(Node* args) {
-    Node* rest = args;
-    Node* s = typed_eval_arg(LIST, &rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval(LIST);
+    arg.end();
     return make_int(chain_length(s));
 }
 
 Node* prim_append(Node* args) {
     if (args == nullptr || cdr(args) == nullptr) raise_error("too few arguments");
     ChainBuilder out;
-    Node* rest = args;
-    while (rest != nullptr) {
-        Protected s(typed_eval_arg(LIST, &rest));
+    ArgCursor arg(args);
+    while (arg.more()) {
+        Protected s(arg.eval(LIST));
         append_all(out, s.get());
     }
     return out.head();
 }
 
 Node* prim_reverse(Node* args) {
-    Node* rest = args;
-    Protected s(typed_eval_arg(LIST, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected s(arg.eval(LIST));
+    arg.end();
     return reversed(s.get());
 }
 
 Node* prim_cons(Node* args) {
-    Node* rest = args;
-    Protected x(eval_arg(&rest));
-    Protected s(typed_eval_arg(LIST, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected x(arg.eval());
+    Protected s(arg.eval(LIST));
+    arg.end();
     return cons(x.get(), s.get());
 }
 
 // `hd` and `tl` accept a FUN: its formal list and its body cell.
 Node* head_or_tail_argument(Node* args) {
-    Node* rest = args;
-    Node* s = eval_arg(&rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval();
     if (s != nullptr && s->kind != LIST && s->kind != FUN) raise_error("bad argument type");
-    no_more_args(rest);
+    arg.end();
     if (s == nullptr) raise_error("invalid argument");
     return s;
 }
@@ -93,18 +93,18 @@ Node* prim_hd(Node* args) { return car(head_or_tail_argument(args)); }
 Node* prim_tl(Node* args) { return cdr(head_or_tail_argument(args)); }
 
 Node* prim_elems(Node* args) {
-    Node* rest = args;
-    Protected s(typed_eval_arg(LIST, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected s(arg.eval(LIST));
+    arg.end();
     ChainBuilder out;
     append_all(out, s.get());
     return normalise_set(out.head());
 }
 
 Node* prim_inds(Node* args) {
-    Node* rest = args;
-    Node* s = typed_eval_arg(LIST, &rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval(LIST);
+    arg.end();
     const int32_t n = chain_length(s);
     ChainBuilder out;
     for (int32_t i = 1; i <= n; ++i) out.append(make_int(i));
@@ -112,21 +112,21 @@ Node* prim_inds(Node* args) {
 }
 
 Node* prim_nth(Node* args) {
-    Node* rest = args;
-    Node* n = eval_arg(&rest);
+    ArgCursor arg(args);
+    Node* n = arg.eval();
     if (n == nullptr || n->kind != INT) raise_error("bad argument type");
     const int32_t position = n->first.value;
     if (position <= 0) raise_error("invalid argument");
-    Node* s = typed_eval_arg(LIST, &rest);
-    no_more_args(rest);
+    Node* s = arg.eval(LIST);
+    arg.end();
     return element_at(s, position);
 }
 
 template <int32_t Position>
 Node* prim_ordinal(Node* args) {
-    Node* rest = args;
-    Node* s = typed_eval_arg(LIST, &rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval(LIST);
+    arg.end();
     return element_at(s, Position);
 }
 
@@ -134,33 +134,33 @@ Node* prim_ordinal(Node* args) {
 // "invalid argument" like `first` does; other non-sequences are "wrong type".
 template <int32_t Position>
 Node* prim_projection(Node* args) {
-    Node* rest = args;
-    Node* t = untag(eval_plain_arg(&rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* t = untag(arg.eval_plain());
+    arg.end();
     if (t != nullptr && t->kind != LIST) raise_error("wrong type");
     return element_at(t, Position);
 }
 
 Node* prim_pair(Node* args) {
-    Node* rest = args;
-    Protected a(eval_arg(&rest));
-    Protected b(eval_arg(&rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected a(arg.eval());
+    Protected b(arg.eval());
+    arg.end();
     return make_pair(a.get(), b.get());
 }
 
 Node* prim_plusq(Node* args) {
-    Node* rest = args;
-    Protected s(typed_eval_arg(LIST, &rest));
-    Protected m(typed_eval_arg(FF, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected s(arg.eval(LIST));
+    Protected m(arg.eval(FF));
+    arg.end();
     return sequence_update(s.get(), m.get());
 }
 
 Node* prim_conc(Node* args) {
-    Node* rest = args;
-    Protected ss(typed_eval_arg(LIST, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected ss(arg.eval(LIST));
+    arg.end();
     ChainBuilder out;
     for (Node* c = ss.get(); c != nullptr; c = cdr(c)) {
         Node* member = car(c);
@@ -173,11 +173,11 @@ Node* prim_conc(Node* args) {
 // (reduce e f coll): f(x1, f(x2, ... f(xn, e))). The call (f S2 S1) is
 // evaluated with S2 bound to the element and S1 to the accumulator.
 Node* prim_reduce(Node* args) {
-    Node* rest = args;
-    Protected accumulator(eval_arg(&rest));
-    Node* f = typed_arg(SYM, &rest);
-    Protected coll(eval_arg(&rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected accumulator(arg.eval());
+    Node* f = arg.fetch(SYM);
+    Protected coll(arg.eval());
+    arg.end();
     Node* c0 = coll.get();
     if (c0 != nullptr && c0->kind != LIST && c0->kind != SET && c0->kind != REL) {
         raise_error("bad argument type");
@@ -186,12 +186,11 @@ Node* prim_reduce(Node* args) {
     Protected elements(reversed(c0));
     Protected call(cons(f, cons(fold_element, cons(fold_accumulator, nullptr))));
     for (Node* c = elements.get(); c != nullptr; c = cdr(c)) {
-        Node* mark = binding_top;
-        push_binding(fold_element, car(c));
-        push_binding(fold_accumulator, accumulator.get());
-        activate_bindings(mark);
+        BindingScope step;
+        step.bind(fold_element, car(c));
+        step.bind(fold_accumulator, accumulator.get());
+        step.activate();
         accumulator = evaluate(call.get());
-        unwind_bindings(mark);
     }
     return accumulator.get();
 }

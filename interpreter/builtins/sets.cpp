@@ -37,10 +37,10 @@ struct Operands {
 };
 
 void fetch_operands(Node* args, Operands& ops) {
-    Node* rest = args;
-    ops.a = eval_arg(&rest);
-    ops.b = eval_arg(&rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    ops.a = arg.eval();
+    ops.b = arg.eval();
+    arg.end();
     Node* a = ops.a.get();
     Node* b = ops.b.get();
     if (!set_or_relation(a) || !set_or_relation(b)) raise_error("bad argument type");
@@ -54,8 +54,8 @@ Node* with_head_kind(Node* chain, int32_t kind) {
 
 Node* prim_makeset(Node* args) {
     ChainBuilder out;
-    Node* rest = args;
-    while (rest != nullptr) out.append(eval_arg(&rest));
+    ArgCursor arg(args);
+    while (arg.more()) out.append(arg.eval());
     return normalise_set(out.head());
 }
 
@@ -86,20 +86,20 @@ Node* prim_intersection(Node* args) { return filter_by_membership(args, true); }
 Node* prim_difference(Node* args) { return filter_by_membership(args, false); }
 
 Node* prim_member(Node* args) {
-    Node* rest = args;
-    Protected x(eval_arg(&rest));
-    Node* s = eval_arg(&rest);
+    ArgCursor arg(args);
+    Protected x(arg.eval());
+    Node* s = arg.eval();
     if (!set_or_relation(s)) raise_error("bad argument type");
-    no_more_args(rest);
+    arg.end();
     if (s != nullptr && s->kind == REL && !is_pair(x.get())) raise_error("bad argument type");
     return truth(holds(s, x.get()));
 }
 
 Node* prim_subset(Node* args) {
-    Node* rest = args;
-    Protected a(eval_arg(&rest));
-    Node* b = eval_arg(&rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected a(arg.eval());
+    Node* b = arg.eval();
+    arg.end();
     Node* a0 = a.get();
     if (!set_or_relation(a0)) raise_error("bad argument type");
     if (a0 != nullptr && b != nullptr && b->kind != a0->kind) raise_error("bad argument type");
@@ -113,27 +113,27 @@ Node* prim_subset(Node* args) {
 }
 
 Node* prim_card(Node* args) {
-    Node* rest = args;
-    Node* s = eval_arg(&rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval();
     if (!set_or_relation(s)) raise_error("bad argument type");
-    no_more_args(rest);
+    arg.end();
     return make_int(chain_length(s));
 }
 
 Node* prim_isempty(Node* args) {
-    Node* rest = args;
-    Node* s = eval_arg(&rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval();
+    arg.end();
     if (s != nullptr && s->kind != SET && s->kind != REL && s->kind != FF) raise_error("bad argument type");
     return truth(s == nullptr);
 }
 
 // Fetches the operand of `the` and `choice`: evaluated, kind, surplus.
 Node* selection_operand(Node* args) {
-    Node* rest = args;
-    Node* s = eval_arg(&rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval();
     if (!set_or_relation(s)) raise_error("bad argument type");
-    no_more_args(rest);
+    arg.end();
     if (s == nullptr) raise_error("invalid argument");
     return s;
 }
@@ -147,9 +147,9 @@ Node* prim_the(Node* args) {
 Node* prim_choice(Node* args) { return car(selection_operand(args)); }
 
 Node* prim_big_union(Node* args) {
-    Node* rest = args;
-    Protected s(typed_eval_arg(SET, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected s(arg.eval(SET));
+    arg.end();
     ChainBuilder out;
     for (Node* c = s.get(); c != nullptr; c = cdr(c)) {
         Node* member = car(c);
@@ -162,9 +162,9 @@ Node* prim_big_union(Node* args) {
 Node* prim_set(Node* args) { return normalise_set(comprehend(args)); }
 
 Node* prim_inseg(Node* args) {
-    Node* rest = args;
-    const int32_t n = typed_eval_arg(INT, &rest)->first.value;
-    no_more_args(rest);
+    ArgCursor arg(args);
+    const int32_t n = arg.eval_int();
+    arg.end();
     ChainBuilder out;
     for (int32_t i = 1; i <= n; ++i) {
         out.append(make_int(i), SET);
