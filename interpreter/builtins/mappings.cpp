@@ -1,22 +1,22 @@
 // mappings.cpp - finite-mapping primitives: construction, application with a
 // lazy default, and override (also positional, on sequences).
 #include "builtins/collections.h"
-#include "store/equality.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/comprehend.h"
-#include "store/raise.h"
 #include "eval/eval.h"
+#include "store/equality.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
 
 namespace {
 
-Node* as_mapping(Node* chain) {
-    if (chain != nullptr) chain->kind = FF;
-    return chain;
+// The operands `ap` and `plus` take as their first: a mapping or a sequence.
+bool mapping_or_sequence(const Node* value) {
+    return value == nullptr || value->kind == FF || value->kind == LIST;
 }
 
 // The first pair of the chain whose key equals k (the pair's key first).
@@ -39,7 +39,7 @@ Node* prim_makeff(Node* args) {
         }
         out.append(make_pair(key.get(), value.get()));
     }
-    return as_mapping(out.head());
+    return with_head_kind(out.head(), FF);
 }
 
 // (ff x s e [p]): x itself is bound to each element of s in turn; nothing in
@@ -57,14 +57,14 @@ Node* prim_ff(Node* args) {
         Node* a = car(c);
         scope.bind_now(x, a);
         Node* admitted = evaluate(p);
-        if (admitted != sym_true && admitted != sym_false) raise_error("bad argument type");
+        if (!is_truth(admitted)) raise_error("bad argument type");
         if (admitted == sym_true) {
             Protected value(evaluate(e));
             out.append(make_pair(a, value.get()));
         }
         scope.unwind();
     }
-    return as_mapping(out.head());
+    return with_head_kind(out.head(), FF);
 }
 
 Node* prim_ff1(Node* args) { return normalise_ff(comprehend(args)); }
@@ -74,7 +74,7 @@ Node* prim_ap(Node* args) {
     ArgCursor arg(args);
     Protected f(arg.eval());
     Node* f0 = f.get();
-    if (f0 != nullptr && f0->kind != FF && f0->kind != LIST) raise_error("invalid argument");
+    if (!mapping_or_sequence(f0)) raise_error("invalid argument");
     if (f0 == nullptr || f0->kind == FF) {
         Node* k = arg.eval();
         Node* d = nullptr;
@@ -85,9 +85,7 @@ Node* prim_ap(Node* args) {
         if (Node* pair = pair_with_key(f.get(), k)) return pair_right(pair);
         return evaluate(d);
     }
-    Node* i = arg.eval();
-    if (i == nullptr || i->kind != INT) raise_error("bad argument type");
-    const int32_t position = i->first.value;
+    const int32_t position = arg.eval_int();
     if (position < 1) raise_error("invalid argument");
     arg.end();
     return element_at(f.get(), position);
@@ -106,14 +104,13 @@ Node* override(Node* f, Node* g) {
             out.append(make_pair(pair_left(pair), pair_right(pair)));
         }
     }
-    return as_mapping(out.head());
+    return with_head_kind(out.head(), FF);
 }
 
 Node* prim_plus(Node* args) {
     ArgCursor arg(args);
     Protected f(arg.eval());
-    Node* f0 = f.get();
-    if (f0 != nullptr && f0->kind != FF && f0->kind != LIST) raise_error("invalid argument");
+    if (!mapping_or_sequence(f.get())) raise_error("invalid argument");
     Protected g(arg.eval(FF));
     arg.end();
     if (f.get() == nullptr || f->kind == FF) return override(f.get(), g.get());

@@ -1,7 +1,6 @@
 // relations.cpp - relation primitives: explicit and comprehended relations,
 // domain, range, and restriction and subtraction of the domain by a set.
 #include "builtins/collections.h"
-#include "store/equality.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
@@ -25,9 +24,7 @@ Node* prim_makerel(Node* args) {
         eval_pair_form(arg, left, right);
         out.append(make_pair(left.get(), right.get()));
     }
-    Node* chain = normalise_set(out.head());
-    if (chain != nullptr) chain->kind = REL;
-    return chain;
+    return with_head_kind(normalise_set(out.head()), REL);
 }
 
 Node* prim_rel(Node* args) { return normalise_rel(comprehend(args)); }
@@ -58,10 +55,11 @@ Node* restricted(Node* args, bool wanted) {
     ChainBuilder out;
     for (Node* c = r.get(); c != nullptr; c = cdr(c)) {
         Node* pair = car(c);
-        bool found = false;
-        for (Node* d = s.get(); d != nullptr && !found; d = cdr(d)) found = node_equal(car(d), pair_left(pair));
-        if (found == wanted) out.append(make_pair(pair_left(pair), pair_right(pair)));
+        if (contains_equal(s.get(), pair_left(pair)) == wanted) {
+            out.append(make_pair(pair_left(pair), pair_right(pair)));
+        }
     }
+    // Only a non-empty R gives pairs, so only then is its kind read.
     if (out.head() != nullptr) out.head()->kind = r->kind;
     return out.head();
 }

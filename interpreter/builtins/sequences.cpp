@@ -1,13 +1,12 @@
 // sequences.cpp - sequence primitives: construction, positional access,
 // projections of tuples, concatenation, update by position and the right fold.
 #include "builtins/collections.h"
-#include "store/equality.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/comprehend.h"
-#include "store/raise.h"
 #include "eval/eval.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -26,10 +25,9 @@ Node* reversed(Node* chain) {
     return result.get();
 }
 
-int32_t chain_length(Node* chain) {
-    int32_t n = 0;
-    for (Node* c = chain; c != nullptr; c = cdr(c)) ++n;
-    return n;
+// The collections `reduce` folds: every kind but the mapping.
+bool sequence_set_or_relation(const Node* value) {
+    return value == nullptr || value->kind == LIST || value->kind == SET || value->kind == REL;
 }
 
 Node* list_of_values(Node* args) {
@@ -113,9 +111,7 @@ Node* prim_inds(Node* args) {
 
 Node* prim_nth(Node* args) {
     ArgCursor arg(args);
-    Node* n = arg.eval();
-    if (n == nullptr || n->kind != INT) raise_error("bad argument type");
-    const int32_t position = n->first.value;
+    const int32_t position = arg.eval_int();
     if (position <= 0) raise_error("invalid argument");
     Node* s = arg.eval(LIST);
     arg.end();
@@ -157,21 +153,11 @@ Node* prim_plusq(Node* args) {
     return sequence_update(s.get(), m.get());
 }
 
-Node* prim_conc(Node* args) {
-    ArgCursor arg(args);
-    Protected ss(arg.eval(LIST));
-    arg.end();
-    ChainBuilder out;
-    for (Node* c = ss.get(); c != nullptr; c = cdr(c)) {
-        Node* member = car(c);
-        if (member != nullptr && member->kind != LIST) raise_error("invalid argument");
-        append_all(out, member);
-    }
-    return out.head();
-}
+Node* prim_conc(Node* args) { return join_members(args, LIST, JoinedInto::List); }
 
-// (reduce e f coll): f(x1, f(x2, ... f(xn, e))). The call (f S2 S1) is
-// evaluated with S2 bound to the element and S1 to the accumulator.
+// (reduce e f coll): the right fold f(x1, f(x2, ... f(xn, e))) in coll's
+// chain order. Each step evaluates the one call form (f element accumulator),
+// its two fold symbols bound to the step's element and to the value so far.
 Node* prim_reduce(Node* args) {
     ArgCursor arg(args);
     Protected accumulator(arg.eval());
@@ -179,9 +165,7 @@ Node* prim_reduce(Node* args) {
     Protected coll(arg.eval());
     arg.end();
     Node* c0 = coll.get();
-    if (c0 != nullptr && c0->kind != LIST && c0->kind != SET && c0->kind != REL) {
-        raise_error("bad argument type");
-    }
+    if (!sequence_set_or_relation(c0)) raise_error("bad argument type");
     if (c0 == nullptr) return accumulator.get();
     Protected elements(reversed(c0));
     Protected call(cons(f, cons(fold_element, cons(fold_accumulator, nullptr))));
