@@ -2,8 +2,8 @@
 // chain helpers the collection primitives share.
 #include "builtins/collections.h"
 
-#include "store/equality.h"
 #include "eval/args.h"
+#include "store/equality.h"
 #include "store/raise.h"
 #include "store/store.h"
 
@@ -92,11 +92,24 @@ void append_all(ChainBuilder& out, Node* chain) {
     for (Node* c = chain; c != nullptr; c = cdr(c)) out.append(car(c));
 }
 
-void eval_pair_form(Node** rest, Protected& left, Protected& right) {
-    Node* form = typed_arg(LIST, rest);
-    left = eval_arg(&form);
-    right = eval_arg(&form);
-    no_more_args(form);
+Node* join_members(Node* args, int32_t kind, JoinedInto result) {
+    ArgCursor arg(args);
+    Protected members(arg.eval(kind));
+    arg.end();
+    ChainBuilder out;
+    for (Node* c = members.get(); c != nullptr; c = cdr(c)) {
+        Node* member = car(c);
+        if (member != nullptr && member->kind != kind) raise_error("invalid argument");
+        append_all(out, member);
+    }
+    return result == JoinedInto::Set ? normalise_set(out.head()) : out.head();
+}
+
+void eval_pair_form(ArgCursor& arg, Protected& left, Protected& right) {
+    ArgCursor form(arg.fetch(LIST));
+    left = form.eval();
+    right = form.eval();
+    form.end();
 }
 
 Node* sequence_update(Node* sequence, Node* mapping) {

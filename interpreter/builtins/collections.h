@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
+#include "eval/args.h"
 #include "kowlix.h"
+#include "store/equality.h"
 #include "store/store.h"
 
 namespace kx {
@@ -32,9 +34,20 @@ inline Node* pair_right(const Node* pair) { return pair->second.node->first.node
 // A new pair (left right); both values are shared, not copied.
 Node* make_pair(Node* left, Node* right);
 
-// True for the empty collection or a node of that kind.
-inline bool empty_or(const Node* value, int32_t kind) {
-    return value == nullptr || value->kind == kind;
+// The chain itself with its head cell given the kind (null stays null).
+inline Node* with_head_kind(Node* chain, int32_t kind) {
+    if (chain != nullptr) chain->kind = kind;
+    return chain;
+}
+
+// True when some element of the chain is node_equal to x. The chain's element
+// is compared first; node_equal is symmetric for the normalised sets and
+// relations these scans walk, so either order gives the same answer.
+inline bool contains_equal(Node* chain, Node* x) {
+    for (Node* c = chain; c != nullptr; c = cdr(c)) {
+        if (node_equal(car(c), x)) return true;
+    }
+    return false;
 }
 
 // Positional update shared by `plusq` and the sequence form of `plus`: a copy
@@ -52,8 +65,17 @@ Node* element_at(Node* chain, int32_t position);
 // Appends every element of a protected chain to the builder.
 void append_all(ChainBuilder& out, Node* chain);
 
+// How join_members returns the elements it gathers: normalised into a SET
+// (UNION) or concatenated as they come into a LIST (CONC).
+enum class JoinedInto { Set, List };
+
+// (UNION ss) and (CONC ss): ss is evaluated and must be of `kind`, then
+// surplus; the elements of every member follow in ss's order, each member
+// first checked to be of `kind` too ("invalid argument" otherwise).
+Node* join_members(Node* args, int32_t kind, JoinedInto result);
+
 // Reads one pair form (left right) of makeff or makerel: the form must be a
 // list ("bad argument type"); left is evaluated, then right, then surplus.
-void eval_pair_form(Node** rest, Protected& left, Protected& right);
+void eval_pair_form(ArgCursor& arg, Protected& left, Protected& right);
 
 }  // namespace kx

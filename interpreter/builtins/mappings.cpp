@@ -1,22 +1,22 @@
 // mappings.cpp - finite-mapping primitives: construction, application with a
 // lazy default, and override (also positional, on sequences).
 #include "builtins/collections.h"
-#include "store/equality.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/comprehend.h"
-#include "store/raise.h"
 #include "eval/eval.h"
+#include "store/equality.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
 
 namespace {
 
-Node* as_mapping(Node* chain) {
-    if (chain != nullptr) chain->kind = FF;
-    return chain;
+// The operands `ap` and `plus` take as their first: a mapping or a sequence.
+bool mapping_or_sequence(const Node* value) {
+    return value == nullptr || value->kind == FF || value->kind == LIST;
 }
 
 // The first pair of the chain whose key equals k (the pair's key first).
@@ -29,68 +29,65 @@ Node* pair_with_key(Node* chain, Node* k) {
 
 Node* prim_makeff(Node* args) {
     ChainBuilder out;
-    Node* rest = args;
-    while (rest != nullptr) {
+    ArgCursor arg(args);
+    while (arg.more()) {
         Protected key, value;
-        eval_pair_form(&rest, key, value);
+        eval_pair_form(arg, key, value);
         if (Node* earlier = pair_with_key(out.head(), key.get())) {
             // A tagged key has no display form of its own: show its plain value.
             raise_error_with_form("invalid argument (duplicated key in mapping)", untag(pair_left(earlier)));
         }
         out.append(make_pair(key.get(), value.get()));
     }
-    return as_mapping(out.head());
+    return with_head_kind(out.head(), FF);
 }
 
 // (ff x s e [p]): x itself is bound to each element of s in turn; nothing in
 // e or p is renamed. The key of each pair is the element.
 Node* prim_ff(Node* args) {
-    Node* rest = args;
-    Node* x = typed_arg(SYM, &rest);
-    Protected s(typed_eval_arg(SET, &rest));
-    Node* e = next_arg(&rest);
-    Node* p = rest != nullptr ? next_arg(&rest) : sym_true;
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* x = arg.fetch(SYM);
+    Protected s(arg.eval(SET));
+    Node* e = arg.fetch();
+    Node* p = arg.more() ? arg.fetch() : sym_true;
+    arg.end();
     ChainBuilder out;
-    Node* mark = binding_top;
+    BindingScope scope;
     for (Node* c = s.get(); c != nullptr; c = cdr(c)) {
         Node* a = car(c);
-        push_binding(x, a);
-        activate_bindings(mark);
+        scope.bind_now(x, a);
         Node* admitted = evaluate(p);
-        if (admitted != sym_true && admitted != sym_false) raise_error("bad argument type");
+        if (!is_truth(admitted)) raise_error("bad argument type");
         if (admitted == sym_true) {
             Protected value(evaluate(e));
             out.append(make_pair(a, value.get()));
         }
-        unwind_bindings(mark);
+        scope.unwind();
     }
-    return as_mapping(out.head());
+    return with_head_kind(out.head(), FF);
 }
 
 Node* prim_ff1(Node* args) { return normalise_ff(comprehend(args)); }
 
 // Mapping application, or positional access when f is a non-empty sequence.
 Node* prim_ap(Node* args) {
-    Node* rest = args;
-    Protected f(eval_arg(&rest));
+    ArgCursor arg(args);
+    Protected f(arg.eval());
     Node* f0 = f.get();
-    if (f0 != nullptr && f0->kind != FF && f0->kind != LIST) raise_error("invalid argument");
+    if (!mapping_or_sequence(f0)) raise_error("invalid argument");
     if (f0 == nullptr || f0->kind == FF) {
-        Node* k = eval_arg(&rest);
+        Node* k = arg.eval();
         Node* d = nullptr;
-        if (rest != nullptr) {
-            d = next_arg(&rest);
-            no_more_args(rest);
+        if (arg.more()) {
+            d = arg.fetch();
+            arg.end();
         }
         if (Node* pair = pair_with_key(f.get(), k)) return pair_right(pair);
         return evaluate(d);
     }
-    Node* i = eval_arg(&rest);
-    if (i == nullptr || i->kind != INT) raise_error("bad argument type");
-    const int32_t position = i->first.value;
+    const int32_t position = arg.eval_int();
     if (position < 1) raise_error("invalid argument");
-    no_more_args(rest);
+    arg.end();
     return element_at(f.get(), position);
 }
 
@@ -107,16 +104,15 @@ Node* override(Node* f, Node* g) {
             out.append(make_pair(pair_left(pair), pair_right(pair)));
         }
     }
-    return as_mapping(out.head());
+    return with_head_kind(out.head(), FF);
 }
 
 Node* prim_plus(Node* args) {
-    Node* rest = args;
-    Protected f(eval_arg(&rest));
-    Node* f0 = f.get();
-    if (f0 != nullptr && f0->kind != FF && f0->kind != LIST) raise_error("invalid argument");
-    Protected g(typed_eval_arg(FF, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected f(arg.eval());
+    if (!mapping_or_sequence(f.get())) raise_error("invalid argument");
+    Protected g(arg.eval(FF));
+    arg.end();
     if (f.get() == nullptr || f->kind == FF) return override(f.get(), g.get());
     return sequence_update(f.get(), g.get());
 }

@@ -1,7 +1,6 @@
 // relations.cpp - relation primitives: explicit and comprehended relations,
 // domain, range, and restriction and subtraction of the domain by a set.
 #include "builtins/collections.h"
-#include "store/equality.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
@@ -19,24 +18,22 @@ bool relation_or_mapping(const Node* value) {
 
 Node* prim_makerel(Node* args) {
     ChainBuilder out;
-    Node* rest = args;
-    while (rest != nullptr) {
+    ArgCursor arg(args);
+    while (arg.more()) {
         Protected left, right;
-        eval_pair_form(&rest, left, right);
+        eval_pair_form(arg, left, right);
         out.append(make_pair(left.get(), right.get()));
     }
-    Node* chain = normalise_set(out.head());
-    if (chain != nullptr) chain->kind = REL;
-    return chain;
+    return with_head_kind(normalise_set(out.head()), REL);
 }
 
 Node* prim_rel(Node* args) { return normalise_rel(comprehend(args)); }
 
 // The set of the left (or right) values of a relation's pairs.
 Node* projected_set(Node* args, bool left) {
-    Node* rest = args;
-    Protected r(eval_arg(&rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected r(arg.eval());
+    arg.end();
     if (!relation_or_mapping(r.get())) raise_error("bad argument type");
     ChainBuilder out;
     for (Node* c = r.get(); c != nullptr; c = cdr(c)) {
@@ -50,18 +47,19 @@ Node* prim_ran(Node* args) { return projected_set(args, false); }
 
 // New pairs of R whose left value's presence in S is `wanted`; R's kind.
 Node* restricted(Node* args, bool wanted) {
-    Node* rest = args;
-    Protected r(eval_arg(&rest));
-    Protected s(typed_eval_arg(SET, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected r(arg.eval());
+    Protected s(arg.eval(SET));
+    arg.end();
     if (!relation_or_mapping(r.get())) raise_error("bad argument type");
     ChainBuilder out;
     for (Node* c = r.get(); c != nullptr; c = cdr(c)) {
         Node* pair = car(c);
-        bool found = false;
-        for (Node* d = s.get(); d != nullptr && !found; d = cdr(d)) found = node_equal(car(d), pair_left(pair));
-        if (found == wanted) out.append(make_pair(pair_left(pair), pair_right(pair)));
+        if (contains_equal(s.get(), pair_left(pair)) == wanted) {
+            out.append(make_pair(pair_left(pair), pair_right(pair)));
+        }
     }
+    // Only a non-empty R gives pairs, so only then is its kind read.
     if (out.head() != nullptr) out.head()->kind = r->kind;
     return out.head();
 }

@@ -1,13 +1,12 @@
 // sequences.cpp - sequence primitives: construction, positional access,
 // projections of tuples, concatenation, update by position and the right fold.
 #include "builtins/collections.h"
-#include "store/equality.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/comprehend.h"
-#include "store/raise.h"
 #include "eval/eval.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -26,65 +25,64 @@ Node* reversed(Node* chain) {
     return result.get();
 }
 
-int32_t chain_length(Node* chain) {
-    int32_t n = 0;
-    for (Node* c = chain; c != nullptr; c = cdr(c)) ++n;
-    return n;
+// The collections `reduce` folds: every kind but the mapping.
+bool sequence_set_or_relation(const Node* value) {
+    return value == nullptr || value->kind == LIST || value->kind == SET || value->kind == REL;
 }
 
 Node* list_of_values(Node* args) {
     ChainBuilder out;
-    Node* rest = args;
-    while (rest != nullptr) out.append(eval_arg(&rest));
+    ArgCursor arg(args);
+    while (arg.more()) out.append(arg.eval());
     return out.head();
 }
 
 Node* prim_null(Node* args) {
-    Node* rest = args;
-    Node* x = eval_arg(&rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* x = arg.eval();
+    arg.end();
     return truth(x == nullptr);
 }
 
 Node* prim_length(Node* args) {
-    Node* rest = args;
-    Node* s = typed_eval_arg(LIST, &rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval(LIST);
+    arg.end();
     return make_int(chain_length(s));
 }
 
 Node* prim_append(Node* args) {
     if (args == nullptr || cdr(args) == nullptr) raise_error("too few arguments");
     ChainBuilder out;
-    Node* rest = args;
-    while (rest != nullptr) {
-        Protected s(typed_eval_arg(LIST, &rest));
+    ArgCursor arg(args);
+    while (arg.more()) {
+        Protected s(arg.eval(LIST));
         append_all(out, s.get());
     }
     return out.head();
 }
 
 Node* prim_reverse(Node* args) {
-    Node* rest = args;
-    Protected s(typed_eval_arg(LIST, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected s(arg.eval(LIST));
+    arg.end();
     return reversed(s.get());
 }
 
 Node* prim_cons(Node* args) {
-    Node* rest = args;
-    Protected x(eval_arg(&rest));
-    Protected s(typed_eval_arg(LIST, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected x(arg.eval());
+    Protected s(arg.eval(LIST));
+    arg.end();
     return cons(x.get(), s.get());
 }
 
 // `hd` and `tl` accept a FUN: its formal list and its body cell.
 Node* head_or_tail_argument(Node* args) {
-    Node* rest = args;
-    Node* s = eval_arg(&rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval();
     if (s != nullptr && s->kind != LIST && s->kind != FUN) raise_error("bad argument type");
-    no_more_args(rest);
+    arg.end();
     if (s == nullptr) raise_error("invalid argument");
     return s;
 }
@@ -93,18 +91,18 @@ Node* prim_hd(Node* args) { return car(head_or_tail_argument(args)); }
 Node* prim_tl(Node* args) { return cdr(head_or_tail_argument(args)); }
 
 Node* prim_elems(Node* args) {
-    Node* rest = args;
-    Protected s(typed_eval_arg(LIST, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected s(arg.eval(LIST));
+    arg.end();
     ChainBuilder out;
     append_all(out, s.get());
     return normalise_set(out.head());
 }
 
 Node* prim_inds(Node* args) {
-    Node* rest = args;
-    Node* s = typed_eval_arg(LIST, &rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval(LIST);
+    arg.end();
     const int32_t n = chain_length(s);
     ChainBuilder out;
     for (int32_t i = 1; i <= n; ++i) out.append(make_int(i));
@@ -112,21 +110,19 @@ Node* prim_inds(Node* args) {
 }
 
 Node* prim_nth(Node* args) {
-    Node* rest = args;
-    Node* n = eval_arg(&rest);
-    if (n == nullptr || n->kind != INT) raise_error("bad argument type");
-    const int32_t position = n->first.value;
+    ArgCursor arg(args);
+    const int32_t position = arg.eval_int();
     if (position <= 0) raise_error("invalid argument");
-    Node* s = typed_eval_arg(LIST, &rest);
-    no_more_args(rest);
+    Node* s = arg.eval(LIST);
+    arg.end();
     return element_at(s, position);
 }
 
 template <int32_t Position>
 Node* prim_ordinal(Node* args) {
-    Node* rest = args;
-    Node* s = typed_eval_arg(LIST, &rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval(LIST);
+    arg.end();
     return element_at(s, Position);
 }
 
@@ -134,64 +130,51 @@ Node* prim_ordinal(Node* args) {
 // "invalid argument" like `first` does; other non-sequences are "wrong type".
 template <int32_t Position>
 Node* prim_projection(Node* args) {
-    Node* rest = args;
-    Node* t = untag(eval_plain_arg(&rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Node* t = untag(arg.eval_plain());
+    arg.end();
     if (t != nullptr && t->kind != LIST) raise_error("wrong type");
     return element_at(t, Position);
 }
 
 Node* prim_pair(Node* args) {
-    Node* rest = args;
-    Protected a(eval_arg(&rest));
-    Protected b(eval_arg(&rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected a(arg.eval());
+    Protected b(arg.eval());
+    arg.end();
     return make_pair(a.get(), b.get());
 }
 
 Node* prim_plusq(Node* args) {
-    Node* rest = args;
-    Protected s(typed_eval_arg(LIST, &rest));
-    Protected m(typed_eval_arg(FF, &rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected s(arg.eval(LIST));
+    Protected m(arg.eval(FF));
+    arg.end();
     return sequence_update(s.get(), m.get());
 }
 
-Node* prim_conc(Node* args) {
-    Node* rest = args;
-    Protected ss(typed_eval_arg(LIST, &rest));
-    no_more_args(rest);
-    ChainBuilder out;
-    for (Node* c = ss.get(); c != nullptr; c = cdr(c)) {
-        Node* member = car(c);
-        if (member != nullptr && member->kind != LIST) raise_error("invalid argument");
-        append_all(out, member);
-    }
-    return out.head();
-}
+Node* prim_conc(Node* args) { return join_members(args, LIST, JoinedInto::List); }
 
-// (reduce e f coll): f(x1, f(x2, ... f(xn, e))). The call (f S2 S1) is
-// evaluated with S2 bound to the element and S1 to the accumulator.
+// (reduce e f coll): the right fold f(x1, f(x2, ... f(xn, e))) in coll's
+// chain order. Each step evaluates the one call form (f element accumulator),
+// its two fold symbols bound to the step's element and to the value so far.
 Node* prim_reduce(Node* args) {
-    Node* rest = args;
-    Protected accumulator(eval_arg(&rest));
-    Node* f = typed_arg(SYM, &rest);
-    Protected coll(eval_arg(&rest));
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected accumulator(arg.eval());
+    Node* f = arg.fetch(SYM);
+    Protected coll(arg.eval());
+    arg.end();
     Node* c0 = coll.get();
-    if (c0 != nullptr && c0->kind != LIST && c0->kind != SET && c0->kind != REL) {
-        raise_error("bad argument type");
-    }
+    if (!sequence_set_or_relation(c0)) raise_error("bad argument type");
     if (c0 == nullptr) return accumulator.get();
     Protected elements(reversed(c0));
     Protected call(cons(f, cons(fold_element, cons(fold_accumulator, nullptr))));
     for (Node* c = elements.get(); c != nullptr; c = cdr(c)) {
-        Node* mark = binding_top;
-        push_binding(fold_element, car(c));
-        push_binding(fold_accumulator, accumulator.get());
-        activate_bindings(mark);
+        BindingScope step;
+        step.bind(fold_element, car(c));
+        step.bind(fold_accumulator, accumulator.get());
+        step.activate();
         accumulator = evaluate(call.get());
-        unwind_bindings(mark);
     }
     return accumulator.get();
 }

@@ -1,6 +1,5 @@
 // sets.cpp - set primitives; most also take relations and keep their kind.
 #include "builtins/collections.h"
-#include "store/equality.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
@@ -16,68 +15,47 @@ bool set_or_relation(const Node* value) {
     return value == nullptr || value->kind == SET || value->kind == REL;
 }
 
-// True when some element of the chain equals x (the chain's element first).
-bool holds(Node* chain, Node* x) {
-    for (Node* c = chain; c != nullptr; c = cdr(c)) {
-        if (node_equal(car(c), x)) return true;
-    }
-    return false;
+bool set_relation_or_mapping(const Node* value) {
+    return value == nullptr || value->kind == SET || value->kind == REL || value->kind == FF;
 }
 
-int32_t chain_length(Node* chain) {
-    int32_t n = 0;
-    for (Node* c = chain; c != nullptr; c = cdr(c)) ++n;
-    return n;
-}
-
-// Fetches the two operands of union, intersection and difference with their
-// checks: both evaluated, surplus, then the kinds.
-struct Operands {
+// The two operands of union, intersection and difference: two sets or two
+// relations (the empty collection goes with either). Both are evaluated,
+// then surplus, then the kinds.
+struct SameKindSets {
     Protected a, b;
+    explicit SameKindSets(Node* args) {
+        ArgCursor arg(args);
+        a = arg.eval();
+        b = arg.eval();
+        arg.end();
+        if (!set_or_relation(a.get()) || !set_or_relation(b.get())) raise_error("bad argument type");
+        if (a.get() != nullptr && b.get() != nullptr && a->kind != b->kind) raise_error("invalid argument");
+    }
 };
-
-void fetch_operands(Node* args, Operands& ops) {
-    Node* rest = args;
-    ops.a = eval_arg(&rest);
-    ops.b = eval_arg(&rest);
-    no_more_args(rest);
-    Node* a = ops.a.get();
-    Node* b = ops.b.get();
-    if (!set_or_relation(a) || !set_or_relation(b)) raise_error("bad argument type");
-    if (a != nullptr && b != nullptr && a->kind != b->kind) raise_error("invalid argument");
-}
-
-Node* with_head_kind(Node* chain, int32_t kind) {
-    if (chain != nullptr) chain->kind = kind;
-    return chain;
-}
 
 Node* prim_makeset(Node* args) {
     ChainBuilder out;
-    Node* rest = args;
-    while (rest != nullptr) out.append(eval_arg(&rest));
+    ArgCursor arg(args);
+    while (arg.more()) out.append(arg.eval());
     return normalise_set(out.head());
 }
 
 Node* prim_union(Node* args) {
-    Operands ops;
-    fetch_operands(args, ops);
+    SameKindSets ops(args);
     const int32_t kind = ops.a.get() != nullptr ? ops.a->kind : (ops.b.get() != nullptr ? ops.b->kind : SET);
     ChainBuilder out;
-    for (Node* c = ops.a.get(); c != nullptr; c = cdr(c)) out.append(car(c));
-    for (Node* c = ops.b.get(); c != nullptr; c = cdr(c)) out.append(car(c));
+    append_all(out, ops.a.get());
+    append_all(out, ops.b.get());
     return with_head_kind(normalise_set(out.head()), kind);
 }
 
 // Elements of A kept when their presence in B is `wanted`, in A's order.
 Node* filter_by_membership(Node* args, bool wanted) {
-    Operands ops;
-    fetch_operands(args, ops);
+    SameKindSets ops(args);
     ChainBuilder out;
     for (Node* c = ops.a.get(); c != nullptr; c = cdr(c)) {
-        bool found = false;
-        for (Node* d = ops.b.get(); d != nullptr && !found; d = cdr(d)) found = node_equal(car(c), car(d));
-        if (found == wanted) out.append(car(c));
+        if (contains_equal(ops.b.get(), car(c)) == wanted) out.append(car(c));
     }
     return with_head_kind(out.head(), ops.a.get() != nullptr ? ops.a->kind : SET);
 }
@@ -86,54 +64,52 @@ Node* prim_intersection(Node* args) { return filter_by_membership(args, true); }
 Node* prim_difference(Node* args) { return filter_by_membership(args, false); }
 
 Node* prim_member(Node* args) {
-    Node* rest = args;
-    Protected x(eval_arg(&rest));
-    Node* s = eval_arg(&rest);
+    ArgCursor arg(args);
+    Protected x(arg.eval());
+    Node* s = arg.eval();
     if (!set_or_relation(s)) raise_error("bad argument type");
-    no_more_args(rest);
+    arg.end();
     if (s != nullptr && s->kind == REL && !is_pair(x.get())) raise_error("bad argument type");
-    return truth(holds(s, x.get()));
+    return truth(contains_equal(s, x.get()));
 }
 
 Node* prim_subset(Node* args) {
-    Node* rest = args;
-    Protected a(eval_arg(&rest));
-    Node* b = eval_arg(&rest);
-    no_more_args(rest);
+    ArgCursor arg(args);
+    Protected a(arg.eval());
+    Node* b = arg.eval();
+    arg.end();
     Node* a0 = a.get();
     if (!set_or_relation(a0)) raise_error("bad argument type");
     if (a0 != nullptr && b != nullptr && b->kind != a0->kind) raise_error("bad argument type");
     if (a0 == nullptr && !set_or_relation(b)) raise_error("bad argument type");
     for (Node* c = a0; c != nullptr; c = cdr(c)) {
-        bool found = false;
-        for (Node* d = b; d != nullptr && !found; d = cdr(d)) found = node_equal(car(c), car(d));
-        if (!found) return sym_false;
+        if (!contains_equal(b, car(c))) return sym_false;
     }
     return sym_true;
 }
 
 Node* prim_card(Node* args) {
-    Node* rest = args;
-    Node* s = eval_arg(&rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval();
     if (!set_or_relation(s)) raise_error("bad argument type");
-    no_more_args(rest);
+    arg.end();
     return make_int(chain_length(s));
 }
 
 Node* prim_isempty(Node* args) {
-    Node* rest = args;
-    Node* s = eval_arg(&rest);
-    no_more_args(rest);
-    if (s != nullptr && s->kind != SET && s->kind != REL && s->kind != FF) raise_error("bad argument type");
+    ArgCursor arg(args);
+    Node* s = arg.eval();
+    arg.end();
+    if (!set_relation_or_mapping(s)) raise_error("bad argument type");
     return truth(s == nullptr);
 }
 
 // Fetches the operand of `the` and `choice`: evaluated, kind, surplus.
 Node* selection_operand(Node* args) {
-    Node* rest = args;
-    Node* s = eval_arg(&rest);
+    ArgCursor arg(args);
+    Node* s = arg.eval();
     if (!set_or_relation(s)) raise_error("bad argument type");
-    no_more_args(rest);
+    arg.end();
     if (s == nullptr) raise_error("invalid argument");
     return s;
 }
@@ -146,25 +122,14 @@ Node* prim_the(Node* args) {
 
 Node* prim_choice(Node* args) { return car(selection_operand(args)); }
 
-Node* prim_big_union(Node* args) {
-    Node* rest = args;
-    Protected s(typed_eval_arg(SET, &rest));
-    no_more_args(rest);
-    ChainBuilder out;
-    for (Node* c = s.get(); c != nullptr; c = cdr(c)) {
-        Node* member = car(c);
-        if (member != nullptr && member->kind != SET) raise_error("invalid argument");
-        append_all(out, member);
-    }
-    return normalise_set(out.head());
-}
+Node* prim_big_union(Node* args) { return join_members(args, SET, JoinedInto::Set); }
 
 Node* prim_set(Node* args) { return normalise_set(comprehend(args)); }
 
 Node* prim_inseg(Node* args) {
-    Node* rest = args;
-    const int32_t n = typed_eval_arg(INT, &rest)->first.value;
-    no_more_args(rest);
+    ArgCursor arg(args);
+    const int32_t n = arg.eval_int();
+    arg.end();
     ChainBuilder out;
     for (int32_t i = 1; i <= n; ++i) {
         out.append(make_int(i), SET);
