@@ -93,9 +93,9 @@ void walk(V& v, Node** slot) {
     }
     case BinderShape::Comprehension: {
         if (list_cell_count(rest) < 2) raise_error("invalid argument");
-        Node* clauses = cdr(rest);
-        while (clauses != nullptr) {
-            FromClause clause(typed_arg(LIST, &clauses));
+        ArgCursor clauses(cdr(rest));
+        while (clauses.more()) {
+            FromClause clause(clauses.fetch(LIST));
             Node** collection = clause.collection();
             Node** filter = clause.filter();
             walk(v, collection);
