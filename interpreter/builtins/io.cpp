@@ -1,12 +1,15 @@
-// io.cpp - load, read, and the notation primitives pp, ppn, setpp.
+// io.cpp - load and read, the data-file primitives, and pp, ppn, setpp.
 #include <cstdio>
 
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
+#include "eval/eval.h"
+#include "io/data_forms.h"
 #include "io/loader.h"
 #include "io/notation.h"
 #include "io/reader.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -29,6 +32,40 @@ Node* prim_read(Node* args) {
     return read_text(text->second.text);
 }
 
+// The file argument of a data-file primitive: an FPTR that is still open.
+FILE* data_file(ArgCursor& arg) {
+    Node* f = arg.eval(FPTR);
+    if (f->first.file == nullptr) raise_error("file not open");
+    return f->first.file;
+}
+
+Node* prim_readf(Node* args) {
+    ArgCursor arg(args);
+    FILE* file = data_file(arg);
+    arg.end();
+    return read_from_stream(file);
+}
+
+Node* prim_m2read(Node* args) {
+    ArgCursor arg(args);
+    FILE* file = data_file(arg);
+    arg.end();
+    Protected expr(read_from_stream(file));
+    return evaluate(expr.get());
+}
+
+// The writers: the file, then the value (tags kept or not), then the form.
+template <void (*Write)(Node*, TextSink&), bool Plain>
+Node* prim_write_data(Node* args) {
+    ArgCursor arg(args);
+    FILE* file = data_file(arg);
+    Protected value(Plain ? arg.eval_plain() : arg.eval());
+    arg.end();
+    StreamSink sink(file);
+    Write(value.get(), sink);
+    return nullptr;
+}
+
 Node* write_to_stdout(Node* args, bool newline) {
     ArgCursor arg(args);
     Protected value(arg.eval());
@@ -48,9 +85,14 @@ Node* prim_setpp(Node* args) {
     return nullptr;
 }
 
-const PrimitiveRow kLoading[] = {
+const PrimitiveRow kReading[] = {
     {"load", prim_load},
     {"read", prim_read},
+    {"readf", prim_readf},
+    {"writef", prim_write_data<write_plain, true>},
+    {"m2read", prim_m2read},
+    {"m2write", prim_write_data<write_evaluable, false>},
+    {"nwrite", prim_write_data<write_file_notation, false>},
 };
 
 const PrimitiveRow kNotation[] = {
@@ -64,8 +106,7 @@ const PrimitiveRow kNotation[] = {
 void register_io() {
     reset_loader();
     reader_state.eof_marker = intern("    ");
-    register_rows(kLoading);
-    // The data-file primitives register here, between loading and notation.
+    register_rows(kReading);
     register_rows(kNotation);
 }
 

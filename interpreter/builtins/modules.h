@@ -18,6 +18,7 @@ void register_control();
 void register_logic();
 void register_arith();
 void register_strings();
+void register_files();
 void register_sequences();
 void register_sets();
 void register_relations();

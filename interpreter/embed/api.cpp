@@ -3,6 +3,7 @@
 // the entry points catch what evaluation raises.
 #include "embed/entry.h"
 #include "embed/host_nodes.h"
+#include "embed/host_text.h"
 #include "embed/startup.h"
 #include "eval/args.h"
 #include "io/notation.h"
@@ -60,5 +61,8 @@ KX_API int sexp2vel(char* buffer, Node* node) {
         },
         0);
 }
+
+KX_API int sexp2str(char* buffer, Node* node) { return kx::evaluable_text(buffer, node); }
+KX_API Node* str2sexp(const char* text) { return kx::eval_evaluable_text(text); }
 
 }  // extern "C"

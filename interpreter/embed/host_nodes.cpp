@@ -6,9 +6,7 @@
 #include "store/store.h"
 
 namespace kx {
-namespace {
 
-// Keeps a node made for the host alive (see host_nursery).
 Node* keep_for_host(Node* node) {
     Protected kept(node);
     Node* cell = newnode(LIST);
@@ -17,6 +15,8 @@ Node* keep_for_host(Node* node) {
     host_nursery = cell;
     return kept.get();
 }
+
+namespace {
 
 template <class Body>
 Node* construct(Body body) {

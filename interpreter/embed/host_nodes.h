@@ -8,6 +8,11 @@
 
 namespace kx {
 
+// Keeps a node made for the host alive: until the host primitive that made it
+// returns, or, made outside any evaluation, until the next outermost
+// evaluation entry point returns (see host_nursery).
+Node* keep_for_host(Node* node);
+
 // Each constructor keeps its result alive for the host (see host_nursery);
 // outside any evaluation a failure is reported and answered with KX_NONE.
 Node* host_cons(Node* first, Node* rest);

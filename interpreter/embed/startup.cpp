@@ -9,6 +9,7 @@
 #include "embed/entry.h"
 #include "embed/prelude.h"
 #include "io/loader.h"
+#include "io/streams.h"
 #include "store/raise.h"
 #include "store/store.h"
 
@@ -40,7 +41,7 @@ void register_all() {
     register_logic();
     register_arith();
     register_strings();
-    // The files and pipes primitives register here.
+    register_files();
     register_sequences();
     register_sets();
     register_relations();
@@ -64,6 +65,9 @@ int start_up(int count, char** vector) {
         loader_state.quiet = true;
         start = 2;
     }
+    // Streams a program of an earlier start-up left open belong to a store
+    // that is gone: nothing can close them later.
+    close_open_streams();
     oblist_symbol = nullptr;
     system_symbols = nullptr;
     // Registration runs before any recovery point exists; an allocation

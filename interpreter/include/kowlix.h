@@ -111,6 +111,21 @@ KX_API Node *getele(int n, Node *list);
    on standard error) ends the call, leaving the text written before it. */
 KX_API int sexp2vel(char *buffer, Node *node);
 
+/* The evaluable text of a value (symbols quoted, collections as calls of
+   their constructors: "(makeset 1  2 )\n"), written into a caller's buffer
+   of at least 10000 bytes: a longer text is cut there and stays
+   zero-terminated. Returns the position of the terminating zero. An error
+   (a value with no such text: a function, a file handle, ...) ends the text
+   where it stands; outside any evaluation it is reported on standard error. */
+KX_API int sexp2str(char *buffer, Node *node);
+/* Reads one expression from the text exactly as given and evaluates it. The
+   text must end after a complete expression (a closing parenthesis or quote,
+   or a blank after a name or number): "42" alone fails with "string input
+   aborted", "42 " gives 42. Errors inside an evaluation go to that
+   evaluation's entry point; outside any, they are reported and KX_NONE is
+   the answer. The value lives as a constructor's result does. */
+KX_API Node *str2sexp(const char *text);
+
 #ifdef __cplusplus
 }
 #endif

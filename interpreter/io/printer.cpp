@@ -20,8 +20,11 @@ void write_node_id(const char* label, const Node* node, TextSink& sink) {
     sink.write(text, static_cast<std::size_t>(length));
 }
 
+}  // namespace
+
 void write_quoted(const char* text, TextSink& sink) {
     sink.write("\"", 1);
+    if (text == nullptr) text = "";
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
         unsigned char byte = *p;
         switch (byte) {
@@ -42,8 +45,6 @@ void write_quoted(const char* text, TextSink& sink) {
     }
     sink.write("\"", 1);
 }
-
-}  // namespace
 
 void write_display(Node* node, int quoting, TextSink& sink) {
     check_stack();

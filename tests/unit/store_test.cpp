@@ -47,7 +47,7 @@ TEST_F(StoreTest, StartUpRegistersEveryNameInOrder) {
     const Module modules[] = {
         {false, {}, {"gc", "expand", "alloc", "mem"}},
         {false, {"    "}, {"load", "read"}},
-        {true, {}, {"readf", "writef", "m2read", "m2write", "nwrite"}},
+        {false, {}, {"readf", "writef", "m2read", "m2write", "nwrite"}},
         {false, {}, {"pp", "ppn", "setpp"}},
         {false, {}, {"eval", "quote", "trace"}},
         {false, {}, {"print", "princ"}},
@@ -64,7 +64,7 @@ TEST_F(StoreTest, StartUpRegistersEveryNameInOrder) {
           "EXIST1", "atom", "if", "cond"}},
         {false, {}, {"add", "sub", "mul", "div", "rem", "min", "max", "abs", "rand"}},
         {false, {}, {"strlen", "strcat", "substr", "ascii", "chr", "atoi", "itoa", "symstr", "strsym"}},
-        {true, {"stdin", "stdout"}, {"fopen", "fclose", "popen", "pclose", "getc", "putc", "fgets", "fputs"}},
+        {false, {"stdin", "stdout"}, {"fopen", "fclose", "popen", "pclose", "getc", "putc", "fgets", "fputs"}},
         {false, {" ", "  "},
          {"list", "makeseq", "null", "length", "append", "reverse", "cons", "hd", "head", "tl", "tail",
           "elems", "inds", "nth", "el", "plusq", "CONC", "seq", "reduce", "pair", "first", "second",

@@ -1,0 +1,83 @@
+// streams.cpp - the record of open files and pipes.
+#include "io/streams.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace kx {
+namespace {
+
+struct OpenStream {
+    FILE* stream;
+    bool pipe;
+};
+
+// Few streams are open at a time; a vector scanned from the newest is enough.
+std::vector<OpenStream>& open_streams() {
+    static std::vector<OpenStream> streams;
+    return streams;
+}
+
+void record(FILE* stream, bool pipe) {
+    static bool exit_hook = false;
+    if (!exit_hook) {
+        std::atexit(close_open_streams);
+        exit_hook = true;
+    }
+    open_streams().push_back({stream, pipe});
+}
+
+void forget(FILE* stream) {
+    std::vector<OpenStream>& streams = open_streams();
+    for (auto it = streams.rbegin(); it != streams.rend(); ++it) {
+        if (it->stream == stream) {
+            streams.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+bool is_standard(FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
+
+}  // namespace
+
+FILE* open_file(const char* name, const char* mode) {
+    FILE* stream = std::fopen(name, mode);
+    if (stream != nullptr) record(stream, false);
+    return stream;
+}
+
+FILE* open_pipe(const char* command, const char* mode) {
+    // Output buffered so far must come before whatever the command writes.
+    std::fflush(stdout);
+    FILE* stream = ::popen(command, mode);
+    if (stream != nullptr) record(stream, true);
+    return stream;
+}
+
+int close_file(FILE* stream) {
+    forget(stream);
+    if (is_standard(stream)) return std::fflush(stream);
+    return std::fclose(stream);
+}
+
+int close_pipe(FILE* stream) {
+    forget(stream);
+    if (is_standard(stream)) return std::fflush(stream);
+    return ::pclose(stream);
+}
+
+void close_open_streams() {
+    std::vector<OpenStream>& streams = open_streams();
+    while (!streams.empty()) {
+        const OpenStream s = streams.back();
+        streams.pop_back();
+        if (s.pipe) {
+            ::pclose(s.stream);
+        } else {
+            std::fclose(s.stream);
+        }
+    }
+}
+
+}  // namespace kx
