@@ -129,6 +129,8 @@ void sweep_segment(Node* cells, int32_t count, void* ctx) {
         }
         if (n->kind == SYM && n->first.text != nullptr) release_string(n->first.text);
         if (n->kind == STR && n->first.bits == 0 && n->second.text != nullptr) release_string(n->second.text);
+        if (n->kind == LABEL && n->second.bits == kLabelOwnsText && n->first.text != nullptr)
+            release_string(n->first.text);
         // A parameter record abandoned by an error still owns its name copy.
         if (n->kind == PARAM_RECORD && n->first.text != nullptr) release_string(n->first.text);
         n->kind = FREE;

@@ -32,6 +32,9 @@ enum : int32_t {
 };
 using Subr = KxSubr;
 
+// The second field of a LABEL node that owns its text (see the table below).
+constexpr uintptr_t kLabelOwnsText = 1;
+
 // Kinds, their fields, and how the collector treats them. The collector
 // follows a field only when the row says so and the field is not null.
 //
@@ -68,6 +71,9 @@ using Subr = KxSubr;
 //       symbols so that the sweep releases their name copies.
 //   STR with a non-null first field: a string that does not own its text
 //       (the sweep releases the text only when the first field is null).
+//   LABEL with kLabelOwnsText in its second field: a label node that owns a
+//       copy of its text (those gettype makes); the sweep releases it. Other
+//       label nodes hold the text of their field and own nothing.
 
 // Store counters, reported by `mem` under the labels in the comments.
 struct StoreCounters {

@@ -164,14 +164,16 @@ Node* name_item(const TypeRecord* type) {
 }
 
 // A symbol outside the symbol list, named like the label, valued by a LABEL
-// node. The node holds the label text of the field itself: LABEL nodes own no
-// text, and with the field's own text the item also selects for deffield.
+// node with a copy of the text of its own. Selecting with it works, as labels
+// select by their text; deffield and tplus, which find a field by the very
+// text of its label, refuse it.
 Node* label_item(const char* label) {
     Protected item(newnode(SYM));
     item->first.text = copystring(label);
     Node* label_node = newnode(LABEL);
-    label_node->first.text = const_cast<char*>(label);
     item->second.node = label_node;
+    label_node->first.text = copystring(label);
+    label_node->second.bits = kLabelOwnsText;
     return item.get();
 }
 
