@@ -18,15 +18,6 @@ std::vector<OpenStream>& open_streams() {
     return streams;
 }
 
-void record(FILE* stream, bool pipe) {
-    static bool exit_hook = false;
-    if (!exit_hook) {
-        std::atexit(close_open_streams);
-        exit_hook = true;
-    }
-    open_streams().push_back({stream, pipe});
-}
-
 void forget(FILE* stream) {
     std::vector<OpenStream>& streams = open_streams();
     for (auto it = streams.rbegin(); it != streams.rend(); ++it) {
@@ -35,6 +26,31 @@ void forget(FILE* stream) {
             return;
         }
     }
+}
+
+// At exit a pipe is only flushed: its descriptor closes with the process,
+// which gives the command the end of its input, and waiting for a command
+// that never ends would keep the process from ending.
+void close_streams_at_exit() {
+    std::vector<OpenStream>& streams = open_streams();
+    while (!streams.empty()) {
+        const OpenStream s = streams.back();
+        streams.pop_back();
+        if (s.pipe) {
+            std::fflush(s.stream);
+        } else {
+            std::fclose(s.stream);
+        }
+    }
+}
+
+void record(FILE* stream, bool pipe) {
+    static bool exit_hook = false;
+    if (!exit_hook) {
+        std::atexit(close_streams_at_exit);
+        exit_hook = true;
+    }
+    open_streams().push_back({stream, pipe});
 }
 
 bool is_standard(FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }

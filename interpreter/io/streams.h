@@ -19,8 +19,9 @@ FILE* open_pipe(const char* command, const char* mode);
 int close_file(FILE* stream);
 int close_pipe(FILE* stream);
 
-// Closes every stream a program opened and did not close: start-up runs it
-// for the streams of an earlier start-up, and it runs at process exit.
+// Closes every stream a program opened and did not close (pipes waiting for
+// their commands): start-up runs it for the streams of an earlier start-up.
+// At process exit they are closed too, pipes without the wait.
 void close_open_streams();
 
 }  // namespace kx
