@@ -1,4 +1,4 @@
-// any2sexp_fuzz.cpp - libFuzzer target: any input, chunked anyhow, must convert to text that reads back to it.
+// any2sexp_fuzz.cpp - libFuzzer target: any input, cut anywhere, converts to text that reads back to it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -133,7 +133,8 @@ void check_field(const Value& value, std::string_view field) {
         std::string_view digits = field.substr(negative ? 1 : 0);
         while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
         const std::string magnitude = std::to_string(*number < 0 ? -*number : *number);
-        if (digits != magnitude || (*number < 0 && !negative)) fault();
+        const bool sign_matches = *number == 0 || (*number < 0) == negative;
+        if (digits != magnitude || !sign_matches) fault();
     } else if (joined(value) != field) {
         fault();
     }
