@@ -1,0 +1,27 @@
+# Runs PROGRAM with ARGS on INPUT, stdout to OUTPUT. With EXPECTED: status 0,
+# nothing on stderr, stdout byte for byte EXPECTED. With STATUS and MESSAGE:
+# that status, nothing on stdout, "any2sexp: " and MESSAGE on stderr.
+execute_process(COMMAND ${PROGRAM} ${ARGS} INPUT_FILE ${INPUT} OUTPUT_FILE ${OUTPUT}
+  ERROR_VARIABLE err RESULT_VARIABLE rc)
+file(READ ${OUTPUT} out)
+if(DEFINED EXPECTED)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "status ${rc}, stderr:\n${err}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${EXPECTED} RESULT_VARIABLE differs)
+  if(differs)
+    file(READ ${EXPECTED} expected)
+    message(FATAL_ERROR "output differs\n--- expected\n${expected}--- actual\n${out}")
+  endif()
+else()
+  if(NOT rc EQUAL STATUS)
+    message(FATAL_ERROR "status ${rc}, not ${STATUS}; stderr:\n${err}")
+  endif()
+  if(NOT out STREQUAL "")
+    message(FATAL_ERROR "stdout should be empty, it holds:\n${out}")
+  endif()
+  string(FIND "${err}" "any2sexp: ${MESSAGE}" at)
+  if(NOT at EQUAL 0)
+    message(FATAL_ERROR "stderr should start with \"any2sexp: ${MESSAGE}\", it reads:\n${err}")
+  endif()
+endif()
