@@ -32,25 +32,31 @@ Node* prim_read(Node* args) {
     return read_text(text->second.text);
 }
 
-// The file argument of a data-file primitive: an FPTR that is still open.
-FILE* data_file(ArgCursor& arg) {
-    Node* f = arg.eval(FPTR);
+// The stream of an FPTR; "file not open" once it has been closed.
+FILE* open_stream(Node* f) {
     if (f->first.file == nullptr) raise_error("file not open");
     return f->first.file;
 }
 
+// The file argument of a data-file primitive: an FPTR that is still open.
+Node* data_file(ArgCursor& arg) {
+    Node* f = arg.eval(FPTR);
+    open_stream(f);
+    return f;
+}
+
 Node* prim_readf(Node* args) {
     ArgCursor arg(args);
-    FILE* file = data_file(arg);
+    Node* file = data_file(arg);
     arg.end();
-    return read_from_stream(file);
+    return read_from_stream(file->first.file);
 }
 
 Node* prim_m2read(Node* args) {
     ArgCursor arg(args);
-    FILE* file = data_file(arg);
+    Node* file = data_file(arg);
     arg.end();
-    Protected expr(read_from_stream(file));
+    Protected expr(read_from_stream(file->first.file));
     return evaluate(expr.get());
 }
 
@@ -58,10 +64,11 @@ Node* prim_m2read(Node* args) {
 template <void (*Write)(Node*, TextSink&), bool Plain>
 Node* prim_write_data(Node* args) {
     ArgCursor arg(args);
-    FILE* file = data_file(arg);
+    Protected file(data_file(arg));
     Protected value(Plain ? arg.eval_plain() : arg.eval());
     arg.end();
-    StreamSink sink(file);
+    // Evaluating the value may have closed the file: its stream is taken now.
+    StreamSink sink(open_stream(file.get()));
     Write(value.get(), sink);
     return nullptr;
 }

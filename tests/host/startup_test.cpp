@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,88 @@ TEST(StartUp, VectorsAndModelFiles) {
         EXPECT_EQ(s.output.out, c.out) << c.label;
         EXPECT_EQ(s.output.err, c.err) << c.label;
     }
+}
+
+// A fresh directory for the files a case writes, removed with them.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        char name[] = "/tmp/kx-host-XXXXXX";
+        EXPECT_NE(mkdtemp(name), nullptr);
+        path_ = name;
+    }
+    ~ScratchDirectory() { std::system(("rm -rf " + path_).c_str()); }
+    std::string file(const char* name) const { return path_ + "/" + name; }
+private:
+    std::string path_;
+};
+
+std::string file_text(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return "(absent)";
+    std::string text = host::read_all(file);
+    std::fclose(file);
+    return text;
+}
+
+// What a program leaves open, written and unflushed, in a file and in a pipe
+// to a command that writes what it reads into a file.
+void leave_streams_open(const ScratchDirectory& dir, const char* pipe_command_prefix) {
+    const std::string file = "(fputs \"file text\" (fopen \"" + dir.file("file") + "\" \"w\"))";
+    const std::string pipe = std::string("(fputs \"pipe text\" (popen \"") + pipe_command_prefix + "cat > " +
+                             dir.file("pipe") + "\" \"w\"))";
+    EXPECT_NE(libkxevalstr(file.c_str()), KX_NONE);
+    EXPECT_NE(libkxevalstr(pipe.c_str()), KX_NONE);
+}
+
+// The exit status of a child that runs body and ends with _exit, which
+// flushes and closes nothing.
+template <class Body>
+int status_of_child(Body body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StartUp, StreamsLeftOpenAreClosedByTheNextStartUp) {
+    const ScratchDirectory dir;
+    // The files are looked at by the child itself, right after the second
+    // start-up: nothing else can have written the texts out by then.
+    const int findings = status_of_child([&] {
+        if (libkxinit(0, nullptr) != 1) return 0x80;
+        leave_streams_open(dir, "");
+        int found = libkxinit(0, nullptr) == 1 ? 1 : 0;
+        if (file_text(dir.file("file")) == "file text") found |= 2;
+        if (file_text(dir.file("pipe")) == "pipe text") found |= 4;
+        return found;
+    });
+    EXPECT_EQ(findings & 1, 1) << "the second start-up failed";
+    EXPECT_EQ(findings & 2, 2) << "the file left open was not closed";
+    EXPECT_EQ(findings & 4, 4) << "the pipe left open was not closed and waited for";
+}
+
+TEST(StartUp, StreamsLeftOpenAreClosedAtExit) {
+    const ScratchDirectory dir;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (libkxinit(0, nullptr) != 1) _exit(3);
+        // The command writes its file late: only a close that waits for it
+        // finds the file written when the process has ended.
+        leave_streams_open(dir, "sleep 0.2; ");
+        libkxevalstr("(! 0)");
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(file_text(dir.file("file")), "file text");
+    EXPECT_EQ(file_text(dir.file("pipe")), "pipe text");
 }
 
 }  // namespace
