@@ -10,6 +10,7 @@ namespace {
 struct OpenStream {
     FILE* stream;
     bool pipe;
+    bool to_command;  // a pipe the program writes into
 };
 
 // Few streams are open at a time; a vector scanned from the newest is enough.
@@ -28,29 +29,30 @@ void forget(FILE* stream) {
     }
 }
 
-// At exit a pipe is only flushed: its descriptor closes with the process,
-// which gives the command the end of its input, and waiting for a command
-// that never ends would keep the process from ending.
+// At exit a pipe into a command is closed and waited for, so that what the
+// command makes of its input is complete when the process has ended; a pipe
+// from a command is left to close with the process, since waiting for a
+// command that never ends would keep the process from ending.
 void close_streams_at_exit() {
     std::vector<OpenStream>& streams = open_streams();
     while (!streams.empty()) {
         const OpenStream s = streams.back();
         streams.pop_back();
-        if (s.pipe) {
-            std::fflush(s.stream);
-        } else {
+        if (!s.pipe) {
             std::fclose(s.stream);
+        } else if (s.to_command) {
+            ::pclose(s.stream);
         }
     }
 }
 
-void record(FILE* stream, bool pipe) {
+void record(FILE* stream, bool pipe, bool to_command) {
     static bool exit_hook = false;
     if (!exit_hook) {
         std::atexit(close_streams_at_exit);
         exit_hook = true;
     }
-    open_streams().push_back({stream, pipe});
+    open_streams().push_back({stream, pipe, to_command});
 }
 
 bool is_standard(FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
@@ -59,7 +61,7 @@ bool is_standard(FILE* stream) { return stream == stdin || stream == stdout || s
 
 FILE* open_file(const char* name, const char* mode) {
     FILE* stream = std::fopen(name, mode);
-    if (stream != nullptr) record(stream, false);
+    if (stream != nullptr) record(stream, false, false);
     return stream;
 }
 
@@ -67,7 +69,7 @@ FILE* open_pipe(const char* command, const char* mode) {
     // Output buffered so far must come before whatever the command writes.
     std::fflush(stdout);
     FILE* stream = ::popen(command, mode);
-    if (stream != nullptr) record(stream, true);
+    if (stream != nullptr) record(stream, true, mode[0] == 'w');
     return stream;
 }
 

@@ -21,7 +21,7 @@ int close_pipe(FILE* stream);
 
 // Closes every stream a program opened and did not close (pipes waiting for
 // their commands): start-up runs it for the streams of an earlier start-up.
-// At process exit they are closed too, pipes without the wait.
+// At process exit they are closed too, pipes from a command without the wait.
 void close_open_streams();
 
 }  // namespace kx
