@@ -22,12 +22,6 @@ Node* make_stream_node(FILE* stream) {
     return n;
 }
 
-// The stream of an FPTR argument; "file not open" once it has been closed.
-FILE* open_stream(Node* fptr, const char* closed_message = "file not open") {
-    if (fptr->first.file == nullptr) raise_error(closed_message);
-    return fptr->first.file;
-}
-
 // The optional stream argument, after the arguments before it.
 Node* optional_stream(ArgCursor& arg) { return arg.more() ? arg.eval(FPTR) : nullptr; }
 

@@ -9,6 +9,7 @@
 #include "io/loader.h"
 #include "io/notation.h"
 #include "io/reader.h"
+#include "io/streams.h"
 #include "store/raise.h"
 #include "store/store.h"
 
@@ -30,12 +31,6 @@ Node* prim_read(Node* args) {
     Protected text(arg.eval(STR));
     arg.end();
     return read_text(text->second.text);
-}
-
-// The stream of an FPTR; "file not open" once it has been closed.
-FILE* open_stream(Node* f) {
-    if (f->first.file == nullptr) raise_error("file not open");
-    return f->first.file;
 }
 
 // The file argument of a data-file primitive: an FPTR that is still open.

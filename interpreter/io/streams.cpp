@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "store/raise.h"
+
 namespace kx {
 namespace {
 
@@ -58,6 +60,11 @@ void record(FILE* stream, bool pipe, bool to_command) {
 bool is_standard(FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
 
 }  // namespace
+
+FILE* open_stream(Node* fptr, const char* closed_message) {
+    if (fptr->first.file == nullptr) raise_error(closed_message);
+    return fptr->first.file;
+}
 
 FILE* open_file(const char* name, const char* mode) {
     FILE* stream = std::fopen(name, mode);

@@ -4,7 +4,13 @@
 
 #include <cstdio>
 
+#include "store/store.h"
+
 namespace kx {
+
+// The stream an FPTR node holds; closed_message ("file not open" unless
+// given) once it has been closed.
+FILE* open_stream(Node* fptr, const char* closed_message = "file not open");
 
 // Opens a file (fopen modes) or a pipe to a command run by the command
 // processor (popen modes) and keeps a record of it; null when refused.
