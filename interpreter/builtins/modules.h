@@ -12,6 +12,7 @@ void register_memory();
 void register_io();
 void register_eval();
 void register_printer();
+void register_state();
 void register_definitions();
 void register_types();
 void register_control();

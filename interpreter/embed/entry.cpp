@@ -43,10 +43,26 @@ void write_backtrace() {
 
 bool evaluation_active() { return entry_depth > 0; }
 
-void report_error(const RaisedError& error) {
-    write_error_line(error.message);
+namespace {
+
+// What an error undoes: the bindings made since the running entry point
+// began, console input and every load.
+void reset_dynamic_state() {
     unwind_bindings(binding_floor);
     reset_console_input(true);
+}
+
+}  // namespace
+
+void restart_dynamic_state() {
+    std::fputs("\nload process completed, state reinitialized\n", stdout);
+    reset_dynamic_state();
+    eval_state.depth = -1;
+}
+
+void report_error(const RaisedError& error) {
+    write_error_line(error.message);
+    reset_dynamic_state();
     // A fault met while the report is written (a form that cannot be shown,
     // the stack running out) ends the report with its own message line.
     try {

@@ -15,6 +15,9 @@ bool evaluation_active();
 // after flushing standard output, unwinds the bindings made since the
 // running entry point began, resets console input and abandons every load.
 void report_error(const RaisedError& error);
+// The catcher's work after a saved state was loaded: the announcement on
+// standard output, then the same reset as after an error, with no report.
+void restart_dynamic_state();
 
 // The dynamic state of one evaluation entry point: the stacks start empty
 // (or, when an evaluation is already running, the outer evaluation's are
@@ -43,6 +46,9 @@ Node* run_entry(Body body) {
         return body();
     } catch (const RaisedError& error) {
         report_error(error);
+        return KX_NONE;
+    } catch (const StateReloaded&) {
+        restart_dynamic_state();
         return KX_NONE;
     }
 }

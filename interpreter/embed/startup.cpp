@@ -34,7 +34,7 @@ void register_all() {
     register_io();
     register_eval();
     register_printer();
-    // The state file's primitives register here.
+    register_state();
     register_definitions();
     register_types();
     register_control();

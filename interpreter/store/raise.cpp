@@ -13,6 +13,8 @@ void raise_error(const char* message) { throw RaisedError{message, nullptr, fals
 
 void raise_error_with_form(const char* message, Node* form) { throw RaisedError{message, form, true}; }
 
+void restart_after_state_load() { throw StateReloaded{}; }
+
 // The limit leaves room below it for the error report and the unwinding,
 // and for the larger frames of instrumented builds. One interpreter, driven
 // by one thread at a time: the limits belong to the thread of the outermost

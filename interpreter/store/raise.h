@@ -23,6 +23,11 @@ struct RaisedError {
 [[noreturn]] void raise_error(const char* message);
 [[noreturn]] void raise_error_with_form(const char* message, Node* form);
 
+// Thrown once a saved state has been loaded: the running entry point ends as
+// after an error, restarting the dynamic state, with no report.
+struct StateReloaded {};
+[[noreturn]] void restart_after_state_load();
+
 // Raises "evaluation too deep" when the machine stack is nearly used up.
 // Every recursive walk over values or program text calls it once per level.
 void check_stack();

@@ -217,6 +217,10 @@ inline Node* param_stack() { return param_stack_root.first.node; }
 Node* intern(const char* name);
 Node* define_primitive(const char* name, Subr routine);
 bool is_system_symbol(const char* name);
+// Drops from the symbol list every symbol made after start-up but those
+// whose value is a primitive (bless, a host's primitives), which a saved
+// state cannot hold; they keep their order in front of the system symbols.
+void cut_back_symbol_list();
 Node* blank_prefixed(Node* symbol);  // the symbol named " " + name (interned)
 // Interns name and makes the symbol its own value.
 Node* enter_self_valued(const char* name);

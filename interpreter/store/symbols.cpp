@@ -29,6 +29,19 @@ bool is_system_symbol(const char* name) {
     return false;
 }
 
+void cut_back_symbol_list() {
+    Node* kept_head = system_symbols;
+    Node** kept_tail = &kept_head;
+    for (Node* c = oblist_symbol->second.node; c != nullptr && c != system_symbols; c = c->second.node) {
+        Node* value = symbol_value(c->first.node);
+        if (value == nullptr || value->kind != SUBR) continue;
+        *kept_tail = c;
+        kept_tail = &c->second.node;
+    }
+    *kept_tail = system_symbols;
+    oblist_symbol->second.node = kept_head;
+}
+
 Node* enter_self_valued(const char* name) {
     Node* sym = intern(name);
     set_symbol_value(sym, sym);

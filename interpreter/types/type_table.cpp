@@ -74,6 +74,10 @@ TypeRecord* builtin_type(int32_t ctor) {
 
 int32_t next_type_number() { return types.next_number; }
 
+void note_used_type_number(int32_t number) {
+    if (number >= types.next_number) types.next_number = number + 1;
+}
+
 void enter_type_number(int32_t number, TypeRecord* record) {
     if (number < kFirstTypeNumber || number >= kTypeNumberLimit) return;
     types.by_number[number - kFirstTypeNumber] = record;

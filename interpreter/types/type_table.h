@@ -105,6 +105,8 @@ TypeRecord* builtin_type(int32_t ctor);
 
 // Next free type number (1000 at start-up).
 int32_t next_type_number();
+// Makes the next free number follow `number` when it does not already.
+void note_used_type_number(int32_t number);
 // Enters a record in the number table (number must be 1000..1499).
 void enter_type_number(int32_t number, TypeRecord* record);
 

@@ -51,7 +51,7 @@ TEST_F(StoreTest, StartUpRegistersEveryNameInOrder) {
         {false, {}, {"pp", "ppn", "setpp"}},
         {false, {}, {"eval", "quote", "trace"}},
         {false, {}, {"print", "princ"}},
-        {true, {}, {"SAVE", "LOAD"}},
+        {false, {}, {"SAVE", "LOAD"}},
         {false, {"ops", "obs", "from"}, {"lambda", "def", "defexp", "let", "PACK", "UNPACK"}},
         {false, {"TUP", "ALT", "EQ", "NIL", "ANY"},
          {"deftype", "is", "mactype", "ignlab", "gettype", "deffield", "tplus"}},

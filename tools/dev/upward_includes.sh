@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Lists the #include lines of the interpreter that point up the layers
-# (store, eval, types, io, builtins, embed, lowest first), and counts them.
+# (store, eval, types, io, state, builtins, embed, lowest first), and counts them.
 # usage: upward_includes.sh [INTERPRETER_DIR]
 set -u
 dir=${1:-$(cd "$(dirname "$0")/../../interpreter" && pwd)}
 rank() {
   case $1 in
     include) echo 0 ;; store) echo 1 ;; eval) echo 2 ;; types) echo 3 ;;
-    io) echo 4 ;; builtins) echo 5 ;; embed) echo 6 ;; *) echo -1 ;;
+    io) echo 4 ;; state) echo 5 ;; builtins) echo 6 ;; embed) echo 7 ;; *) echo -1 ;;
   esac
 }
 count=0

@@ -83,12 +83,18 @@ ShowForm build_show_form(bool display) {
     return show;
 }
 
-int repl(const ShowForm& show) {
+int repl(bool display) {
+    ShowForm show = build_show_form(display);
     for (;;) {
         Node* expr = libkxevalstr("(read)");  // ends the process at end of input
         if (expr == KX_NONE) continue;
         Node* value = libkxeval(expr);
-        if (value == KX_NONE) continue;
+        if (value == KX_NONE) {
+            // A failed evaluation may have been a LOAD, which drops every
+            // symbol made after start-up, this form's keeper too.
+            show = build_show_form(display);
+            continue;
+        }
         show.value_cell->first.node = value;
         libkxeval(show.form);
         show.value_cell->first.node = nullptr;
@@ -113,5 +119,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!loaded && !opt.interactive) return 1;
     if (!opt.interactive) return 0;
-    return repl(build_show_form(opt.display));
+    return repl(opt.display);
 }
