@@ -91,10 +91,16 @@ Node* prim_tplus(Node* args) { return replace_field_of(args, true); }
 
 // The evaluator's calls of a TYPE node and of a LABEL node.
 Node* type_hook(Node* type_node, Node* args) {
+    // A TYPE node from a state file that no type record relinked names no type.
+    if (type_node->first.type == nullptr) raise_error("bad function");
     return apply_type(static_cast<TypeRecord*>(type_node->first.type), args);
 }
 
-Node* label_hook(Node* label_node, Node* args) { return select_field(label_node->first.text, args); }
+Node* label_hook(Node* label_node, Node* args) {
+    // Likewise a LABEL node that no tuple field relinked selects nothing.
+    if (label_node->first.text == nullptr) raise_error("label-tuple mismatch");
+    return select_field(label_node->first.text, args);
+}
 
 const PrimitiveRow kTypes[] = {
     {"deftype", prim_deftype},

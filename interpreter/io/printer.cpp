@@ -91,8 +91,10 @@ void write_display(Node* node, int quoting, TextSink& sink) {
         sink.write("<Label>");
         return;
     case TYPE:
+        // A TYPE node read from a state file that no type record relinked
+        // stands for no type.
         sink.write("<Type: ");
-        write_type_text(static_cast<const TypeRecord*>(node->first.type), sink);
+        if (node->first.type != nullptr) write_type_text(static_cast<const TypeRecord*>(node->first.type), sink);
         sink.write(">");
         return;
     case MACTYPE:

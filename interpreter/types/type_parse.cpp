@@ -178,7 +178,7 @@ TypeRecord* resolve_type_names(TypeParse& parse, TypeExpr* expr) {
             return record;
         case CTOR_PLACEHOLDER: {
             Node* value = symbol_value(expr->word);
-            if (value == nullptr || value->kind != TYPE) {
+            if (value == nullptr || value->kind != TYPE || value->first.type == nullptr) {
                 raise_error("type expression containing undefined type");
             }
             const auto* named = static_cast<const TypeRecord*>(value->first.type);
