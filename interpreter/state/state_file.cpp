@@ -376,9 +376,17 @@ Node* read_value(StateReader& in) {
     }
 }
 
+// A type or label name from the file as its symbol. Like a definition, a file
+// may not name a type or a label by a system symbol.
+Node* type_symbol(const std::string& name) {
+    Node* symbol = named_symbol(name, "corrupted file");
+    if (is_system_symbol(symbol_name(symbol))) raise_error("corrupted file");
+    return symbol;
+}
+
 // A type name from the file: the text of its symbol, which lives as long as
 // the symbol list holds the symbol.
-const char* type_name(const std::string& name) { return symbol_name(named_symbol(name, "corrupted file")); }
+const char* type_name(const std::string& name) { return symbol_name(type_symbol(name)); }
 
 TypeRecord* read_reference(StateReader& in) {
     check_stack();
@@ -433,7 +441,7 @@ Body read_body(StateReader& in, int32_t ctor) {
     case CTOR_TUP: {
         FieldEntry** tail = reinterpret_cast<FieldEntry**>(&body.operand);
         while (in.word() == kElementMark) {
-            Node* label = named_symbol(in.line(), "corrupted file");
+            Node* label = type_symbol(in.line());
             Node* label_value = symbol_value(label);
             if (label_value != nullptr && label_value->kind == LABEL)
                 label_value->first.text = const_cast<char*>(symbol_name(label));
@@ -463,7 +471,7 @@ void read_type_section(StateReader& in) {
     while (ctor != kEndMark) {
         // Codes and numbers index tables: anything out of range is refused first.
         if (ctor < CTOR_PLACEHOLDER || ctor > CTOR_NIL) raise_error("corrupted file");
-        Node* name_symbol = named_symbol(in.line(), "corrupted file");
+        Node* name_symbol = type_symbol(in.line());
         TypeRecord* record = find_or_add_placeholder(symbol_name(name_symbol));
         const int32_t number = in.word();
         if (ctor != CTOR_PLACEHOLDER && (number < kFirstTypeNumber || number >= kTypeNumberLimit))
