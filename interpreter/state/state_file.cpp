@@ -307,6 +307,14 @@ bool is_function_shape(const Node* fun) {
     return true;
 }
 
+// A macro's words, as mactype makes them: a list of one or more symbols.
+bool is_macro_words(const Node* words) {
+    if (words == nullptr || words->kind != LIST) return false;
+    for (const Node* w = words; w != nullptr; w = cdr(w))
+        if (car(w) == nullptr || car(w)->kind != SYM) return false;
+    return true;
+}
+
 Node* read_value(StateReader& in);
 
 // Elements up to the end mark; each a value (or, for pairs, two).
@@ -371,6 +379,8 @@ Node* read_value(StateReader& in) {
         Protected node(newnode(kind));
         Node* value = read_value(in);
         node->second.node = value;
+        // is and the printer walk a macro's words as a chain.
+        if (kind == MACTYPE && !is_macro_words(value)) raise_error("read error");
         return node.get();
     }
     }
