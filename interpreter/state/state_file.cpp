@@ -508,7 +508,8 @@ void save_state(const char* path) {
     OpenedFile probe{std::fopen(path, "a")};
     if (probe.file == nullptr) raise_error("cannot open file for output");
     struct stat info {};
-    if (::fstat(::fileno(probe.file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(::fileno(probe.file), &info) != 0) raise_error("cannot open file for output");
+    if (!S_ISREG(info.st_mode)) {
         // A device or a pipe is written as it stands: a rename would replace it.
         write_state(probe.file);
         FILE* file = probe.file;
