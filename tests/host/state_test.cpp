@@ -1031,7 +1031,14 @@ TEST(StateSave, WritesThroughLinksAndIntoDevices) {
     write_file(dir.file("real"), "earlier");
     chmod(dir.file("real").c_str(), 0600);
     ASSERT_EQ(symlink(dir.file("real").c_str(), dir.file("link").c_str()), 0);
-    const bool device = geteuid() == 0 && mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    // A null device of the case's own, where devices may be made and opened.
+    bool device = geteuid() == 0 && mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (device) {
+        FILE* opened = std::fopen(dir.file("null").c_str(), "a");
+        device = opened != nullptr;
+        if (opened != nullptr) std::fclose(opened);
+        if (!device) unlink(dir.file("null").c_str());
+    }
     in_fresh_interpreter([&] {
         define("(def x 5)");
         save(dir.file("link"));
