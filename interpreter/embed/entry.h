@@ -64,6 +64,10 @@ Result outside_evaluation(Body body, Result failure) {
     } catch (const RaisedError& error) {
         report_error(error);
         return failure;
+    } catch (const StateReloaded&) {
+        // str2sexp evaluates: a LOAD there ends the call as an error does.
+        restart_dynamic_state();
+        return failure;
     }
 }
 

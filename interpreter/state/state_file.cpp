@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -196,15 +197,13 @@ void write_state(FILE* file) {
 // is renamed into place, and the target too when the save made it.
 class TemporaryFile {
 public:
-    TemporaryFile(const char* target, bool target_made) : target_(target), target_made_(target_made) {
+    TemporaryFile(const char* target, bool target_made, mode_t mode)
+        : target_(target), target_made_(target_made) {
         path_ = std::string(target) + ".XXXXXX";
         const int fd = ::mkstemp(path_.data());
         if (fd < 0) return;
-        // mkstemp creates the file for its owner alone; give it the modes a
-        // newly created file gets.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        // mkstemp creates the file for its owner alone; give it the target's modes.
+        ::fchmod(fd, mode);
         file_ = ::fdopen(fd, "wb");
         if (file_ == nullptr) ::close(fd);
     }
@@ -307,6 +306,14 @@ bool is_function_shape(const Node* fun) {
     return true;
 }
 
+// A macro's words, as mactype makes them: a list of one or more symbols.
+bool is_macro_words(const Node* words) {
+    if (words == nullptr || words->kind != LIST) return false;
+    for (const Node* w = words; w != nullptr; w = cdr(w))
+        if (car(w) == nullptr || car(w)->kind != SYM) return false;
+    return true;
+}
+
 Node* read_value(StateReader& in);
 
 // Elements up to the end mark; each a value (or, for pairs, two).
@@ -371,6 +378,8 @@ Node* read_value(StateReader& in) {
         Protected node(newnode(kind));
         Node* value = read_value(in);
         node->second.node = value;
+        // is and the printer walk a macro's words as a chain.
+        if (kind == MACTYPE && !is_macro_words(value)) raise_error("read error");
         return node.get();
     }
     }
@@ -504,10 +513,25 @@ void save_state(const char* path) {
     // A name that cannot be written fails before anything is written; the
     // probe opens for appending, which creates but never empties.
     const bool existed = ::access(path, F_OK) == 0;
-    FILE* probe = std::fopen(path, "a");
-    if (probe == nullptr) raise_error("cannot open file for output");
-    std::fclose(probe);
-    TemporaryFile temporary(path, !existed);
+    OpenedFile probe{std::fopen(path, "a")};
+    if (probe.file == nullptr) raise_error("cannot open file for output");
+    struct stat info {};
+    if (::fstat(::fileno(probe.file), &info) != 0) raise_error("cannot open file for output");
+    if (!S_ISREG(info.st_mode)) {
+        // A device or a pipe is written as it stands: a rename would replace it.
+        write_state(probe.file);
+        FILE* file = probe.file;
+        probe.file = nullptr;
+        if (std::fclose(file) != 0) raise_error("write error when closing file");
+        return;
+    }
+    std::fclose(probe.file);
+    probe.file = nullptr;
+    // Through a symbolic link the file it names is replaced, not the link.
+    char* resolved = ::realpath(path, nullptr);
+    const std::string target = resolved != nullptr ? resolved : path;
+    std::free(resolved);
+    TemporaryFile temporary(target.c_str(), !existed, info.st_mode & 07777);
     if (temporary.file() == nullptr) raise_error("cannot open file for output");
     write_state(temporary.file());
     if (!temporary.place()) raise_error("write error when closing file");

@@ -14,7 +14,9 @@ namespace kx {
 // Writes every symbol made after start-up (newest first; those whose value is
 // a primitive are left out), then ops and obs, then the user part of the type
 // list. The file is written under a temporary name beside it and renamed into
-// place once complete, so a failed save leaves an earlier file as it was.
+// place once complete, so a failed save leaves an earlier file as it was; a
+// link is followed to the file it names, and a device or a pipe is written
+// directly.
 void save_state(const char* path);
 
 // Cuts the symbol list and the type list back to start-up, then reads the
