@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,15 @@
 #include "store/store.h"
 
 using namespace kx;
+
+namespace {
+
+// A file name of this process's own: a test and its stress run go on at once.
+std::string scratch_path(const char* name) {
+    return testing::TempDir() + std::to_string(getpid()) + "_" + name;
+}
+
+}  // namespace
 
 namespace {
 
@@ -360,9 +370,8 @@ int count_open_descriptors() {
 }
 
 TEST_F(ReaderTest, AbandonedLoadsCloseTheirFiles) {
-    const std::string dir = testing::TempDir();
-    const std::string inner = dir + "kx_reader_inner.src";
-    const std::string outer = dir + "kx_reader_outer.src";
+    const std::string inner = scratch_path("kx_reader_inner.src");
+    const std::string outer = scratch_path("kx_reader_outer.src");
     std::ofstream(inner) << "(quote fine)\n)\n";
     std::ofstream(outer) << "(load \"" << inner << "\")\n";
     const int before = count_open_descriptors();
@@ -384,7 +393,7 @@ TEST_F(ReaderTest, LoadStopsWhenANestedEntryAbandonsIt) {
         libkxevalstr(")");
         return nullptr;
     });
-    const std::string file = testing::TempDir() + "kx_reader_nested.src";
+    const std::string file = scratch_path("kx_reader_nested.src");
     std::ofstream(file) << "(nested-failure)\n(princ \"not reached\")\n";
     const int before = count_open_descriptors();
     const std::string call = "(load \"" + file + "\")";
@@ -436,8 +445,8 @@ void read_console_until_end(const std::string& in, const std::string& out, bool 
 }
 
 TEST_F(ReaderTest, ConsolePromptsShowTheDepth) {
-    const std::string in = testing::TempDir() + "kx_reader_console.in";
-    const std::string out = testing::TempDir() + "kx_reader_console.out";
+    const std::string in = scratch_path("kx_reader_console.in");
+    const std::string out = scratch_path("kx_reader_console.out");
     std::ofstream(in) << "(a\nb)\n((c\n))\nxyz(q)\n'\nw reset (lost)\nlast\n";
     const std::vector<ConsoleCase> cases = {
         {false, "> 1> (a b)|> 2> ((c))|> xyz|q|> 1> (quote w)|> last|> \n"},
@@ -453,8 +462,8 @@ TEST_F(ReaderTest, ConsolePromptsShowTheDepth) {
 }
 
 TEST_F(ReaderTest, ConsoleEndInsideAListIsAnError) {
-    const std::string in = testing::TempDir() + "kx_reader_abort.in";
-    const std::string out = testing::TempDir() + "kx_reader_abort.out";
+    const std::string in = scratch_path("kx_reader_abort.in");
+    const std::string out = scratch_path("kx_reader_abort.out");
     std::ofstream(in) << "(a\n";
     EXPECT_EXIT(
         {
