@@ -54,6 +54,7 @@ void store_reset() {
     protect_top = nullptr;
     binding_top = nullptr;
     host_nursery = nullptr;
+    forget_late_primitives();
     const char* stress = std::getenv("KOWLIX_GC_STRESS");
     gc_stress_period = stress != nullptr ? std::atoi(stress) : 0;
     stress_countdown = gc_stress_period;

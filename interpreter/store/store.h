@@ -218,9 +218,12 @@ Node* intern(const char* name);
 Node* define_primitive(const char* name, Subr routine);
 bool is_system_symbol(const char* name);
 // Drops from the symbol list every symbol made after start-up but those
-// whose value is a primitive (bless, a host's primitives), which a saved
-// state cannot hold; they keep their order in front of the system symbols.
+// whose value is a primitive, which a saved state cannot hold, and those
+// defined as primitives after start-up (bless, a host's), which get their
+// primitive back; the kept ones stay in order in front of the system symbols.
 void cut_back_symbol_list();
+// Forgets the primitives defined after start-up (a new start-up).
+void forget_late_primitives();
 Node* blank_prefixed(Node* symbol);  // the symbol named " " + name (interned)
 // Interns name and makes the symbol its own value.
 Node* enter_self_valued(const char* name);

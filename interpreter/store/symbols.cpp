@@ -1,10 +1,29 @@
 // symbols.cpp - the symbol list `oblist`, interning, and host primitives.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "store/store.h"
 
 namespace kx {
+
+namespace {
+
+// The primitives defined once start-up registration had ended (bless, a
+// host's): a saved state holds no primitive, so LOAD gives these back.
+struct LatePrimitive {
+    Node* symbol;  // in the symbol list, which LOAD's cut keeps it in
+    Subr routine;
+};
+std::vector<LatePrimitive> late_primitives;
+
+bool is_late_primitive(const Node* symbol) {
+    for (const LatePrimitive& p : late_primitives)
+        if (p.symbol == symbol) return true;
+    return false;
+}
+
+}  // namespace
 
 Node* oblist_symbol = nullptr;
 Node* system_symbols = nullptr;
@@ -34,13 +53,23 @@ void cut_back_symbol_list() {
     Node** kept_tail = &kept_head;
     for (Node* c = oblist_symbol->second.node; c != nullptr && c != system_symbols; c = c->second.node) {
         Node* value = symbol_value(c->first.node);
-        if (value == nullptr || value->kind != SUBR) continue;
+        if ((value == nullptr || value->kind != SUBR) && !is_late_primitive(c->first.node)) continue;
         *kept_tail = c;
         kept_tail = &c->second.node;
     }
     *kept_tail = system_symbols;
     oblist_symbol->second.node = kept_head;
+    // A late primitive redefined since the save had no record: it is itself again.
+    for (const LatePrimitive& p : late_primitives) {
+        Node* value = symbol_value(p.symbol);
+        if (value != nullptr && value->kind == SUBR) continue;
+        Node* subr = newnode(SUBR);
+        subr->first.subr = p.routine;
+        set_symbol_value(p.symbol, subr);
+    }
 }
+
+void forget_late_primitives() { late_primitives.clear(); }
 
 Node* enter_self_valued(const char* name) {
     Node* sym = intern(name);
@@ -90,7 +119,17 @@ Node* define_primitive(const char* name, Subr routine) {
     Node* subr = newnode(SUBR);
     subr->first.subr = routine;
     // "nil" names no symbol: the primitive is made but bound to nothing.
-    if (sym.get() != nullptr) sym->second.node = subr;
+    if (sym.get() == nullptr) return subr;
+    sym->second.node = subr;
+    if (system_symbols != nullptr) {
+        for (LatePrimitive& p : late_primitives) {
+            if (p.symbol == sym.get()) {
+                p.routine = routine;
+                return subr;
+            }
+        }
+        late_primitives.push_back({sym.get(), routine});
+    }
     return subr;
 }
 
