@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "eval/define.h"
 #include "store/raise.h"
 #include "store/store.h"
 #include "types/type_table.h"
@@ -306,11 +307,12 @@ bool is_function_shape(const Node* fun) {
     return true;
 }
 
-// A macro's words, as mactype makes them: a list of one or more symbols.
-bool is_macro_words(const Node* words) {
-    if (words == nullptr || words->kind != LIST) return false;
-    for (const Node* w = words; w != nullptr; w = cdr(w))
-        if (car(w) == nullptr || car(w)->kind != SYM) return false;
+// A list of symbols (or nil): the words of a macro type, which is what
+// mactype makes, and the registers ops and obs, onto which def conses names.
+bool is_symbol_list(const Node* list) {
+    if (list != nullptr && list->kind != LIST) return false;
+    for (const Node* c = list; c != nullptr; c = cdr(c))
+        if (car(c) == nullptr || car(c)->kind != SYM) return false;
     return true;
 }
 
@@ -377,9 +379,8 @@ Node* read_value(StateReader& in) {
         if (kind != MACTYPE && (kind < TAGGED_FIRST || kind >= TAGGED_LIMIT)) raise_error("read error");
         Protected node(newnode(kind));
         Node* value = read_value(in);
+        if (kind == MACTYPE && (value == nullptr || !is_symbol_list(value))) raise_error("read error");
         node->second.node = value;
-        // is and the printer walk a macro's words as a chain.
-        if (kind == MACTYPE && !is_macro_words(value)) raise_error("read error");
         return node.get();
     }
     }
@@ -559,6 +560,8 @@ void load_state(const char* path) {
             std::strcmp(symbol_name(symbol), "obs") != 0)
             raise_error("corrupted state file");
         Node* value = read_value(in);
+        if ((symbol == sym_ops || symbol == sym_obs) && !is_symbol_list(value))
+            raise_error("corrupted state file");
         set_symbol_value(symbol, value);
         more = in.try_word(&word);
     }

@@ -26,18 +26,29 @@ const char* hard_stack_limit = nullptr;
 bool use_reserve = false;
 }  // namespace
 
+// A thread's stack stays where it is, and finding it is slow (for the main
+// thread the C library reads /proc/self/maps): each thread looks once.
 void note_stack_base() {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
-    void* low = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr) {
-        std::size_t margin = 256 * 1024 + size / 8;
-        if (margin > size / 2) margin = size / 2;
-        stack_limit = static_cast<const char*>(low) + margin;
-        hard_stack_limit = static_cast<const char*>(low) + margin / 4;
+    thread_local bool noted = false;
+    thread_local const char* thread_limit = nullptr;
+    thread_local const char* thread_hard_limit = nullptr;
+    if (!noted) {
+        noted = true;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* low = nullptr;
+            std::size_t size = 0;
+            if (pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr) {
+                std::size_t margin = 256 * 1024 + size / 8;
+                if (margin > size / 2) margin = size / 2;
+                thread_limit = static_cast<const char*>(low) + margin;
+                thread_hard_limit = static_cast<const char*>(low) + margin / 4;
+            }
+            pthread_attr_destroy(&attr);
+        }
     }
-    pthread_attr_destroy(&attr);
+    stack_limit = thread_limit;
+    hard_stack_limit = thread_hard_limit;
 }
 
 void check_stack() {

@@ -1,0 +1,222 @@
+// state_load_fuzz.cpp - libFuzzer target: LOAD of any file either restarts or
+// fails with a report, and the interpreter goes on working on what it read.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kowlix.h"
+#include "store/store.h"
+
+namespace {
+
+constexpr char kLoaded[] = "\nload process completed, state reinitialized\n";
+constexpr char kErrorStart[] = "\nerror: ";
+// Every this many inputs the state is saved and loaded again, then replaced
+// by a known one that must work exactly.
+constexpr unsigned kRoundTripPeriod = 16;
+// Bounds the walk over the loaded state: a few hundred evaluations an input.
+constexpr std::size_t kMaxValues = 48;
+constexpr std::size_t kMaxTypes = 6;
+
+FILE* report = nullptr;  // the process's own standard error, for faults
+std::string dir;
+std::string input_path, saved_path, baseline_path;
+
+[[noreturn]] void fault(const char* what, const std::string& detail = "") {
+    std::fprintf(report, "state_load_fuzz: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
+    std::fflush(report);
+    std::abort();
+}
+
+// What the interpreter writes goes to two files of the private directory,
+// emptied before each evaluation whose output is checked.
+struct Capture {
+    FILE* file = nullptr;
+
+    void open(const std::string& path) {
+        file = std::fopen(path.c_str(), "w+");
+        if (file == nullptr) fault("cannot open", path);
+    }
+    void clear() {
+        std::fflush(file);
+        if (::ftruncate(::fileno(file), 0) != 0) fault("cannot empty a capture file");
+        std::rewind(file);
+    }
+    std::string text() {
+        std::fflush(file);
+        std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
+        if (!bytes.empty() && ::pread(::fileno(file), bytes.data(), bytes.size(), 0) < 0) fault("cannot read a capture");
+        return bytes;
+    }
+};
+Capture out, err;
+
+void clear_captures() {
+    out.clear();
+    err.clear();
+}
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+Node* eval(const std::string& text) { return libkxevalstr(text.c_str()); }
+
+void expect_int(const std::string& text, int32_t value) {
+    Node* result = eval(text);
+    if (result == KX_NONE || result == nullptr || result->kind != KX_INT || result->first.value != value)
+        fault("wrong value", text);
+}
+
+void expect_symbol(const std::string& text) {
+    Node* result = eval(text);
+    if (result == KX_NONE || result == nullptr || result->kind != KX_SYM) fault("no symbol", text);
+}
+
+// A LOAD answers KX_NONE, with the announcement and no report when it read
+// the file, with a report and nothing else when it refused it.
+bool load(const std::string& path) {
+    clear_captures();
+    if (eval("(LOAD " + quoted(path) + ")") != KX_NONE) fault("LOAD gave a value");
+    const std::string written = out.text();
+    const std::string reported = err.text();
+    if (written == kLoaded && reported.empty()) return true;
+    if (written.empty() && reported.rfind(kErrorStart, 0) == 0) return false;
+    fault("LOAD wrote neither the announcement nor a report", written + reported);
+}
+
+// SAVE answers nil, or fails with a report.
+bool save(const std::string& path) {
+    clear_captures();
+    Node* result = eval("(SAVE " + quoted(path) + ")");
+    const std::string reported = err.text();
+    if (result == nullptr && reported.empty()) return true;
+    if (result == KX_NONE && reported.rfind(kErrorStart, 0) == 0) return false;
+    fault("SAVE answered neither nil nor a report", reported);
+}
+
+// The primitives' symbols, looked up once: they belong to start-up, which
+// LOAD never drops, and a lookup runs down the whole symbol list.
+struct Primitives {
+    Node* quote;
+    Node* print;
+    Node* pp;
+    Node* equal;
+    Node* type;
+    Node* is;
+    Node* gettype;
+};
+Primitives prim;
+
+Node* quote(Node* value) { return l2sexp(prim.quote, value); }
+
+// Uses every value the file left in a symbol the way a program would look at
+// it: written, displayed, compared, typed, as evaluable text; and the types
+// and labels it defined on those values. Errors are fine, faults are not.
+void exercise_loaded_state() {
+    std::vector<Node*> values, types, labels;
+    for (Node* c = kx::oblist_symbol->second.node; c != nullptr && c != kx::system_symbols; c = kx::cdr(c)) {
+        Node* symbol = kx::car(c);
+        Node* value = kx::symbol_value(symbol);
+        if (value == nullptr) continue;
+        if ((value->kind == KX_TYPE || value->kind == KX_MACTYPE) && types.size() < kMaxTypes) types.push_back(symbol);
+        if (value->kind == KX_LABEL && labels.size() < kMaxTypes) labels.push_back(symbol);
+        if (values.size() < kMaxValues) values.push_back(value);
+    }
+    // The symbols stay in the list, so their values outlive these evaluations.
+    static char text[16384];
+    for (Node* value : values) {
+        libkxeval(l2sexp(prim.print, quote(value)));
+        libkxeval(l2sexp(prim.pp, quote(value)));
+        libkxeval(l3sexp(prim.equal, quote(value), quote(value)));
+        Node* type_name = libkxeval(l2sexp(prim.type, quote(value)));
+        if (type_name != KX_NONE && type_name != nullptr && type_name->kind == KX_SYM)
+            libkxeval(l3sexp(prim.is, type_name, quote(value)));
+        sexp2str(text, value);
+        if (value->kind < KX_TAGGED_FIRST) continue;
+        for (Node* type : types) libkxeval(l3sexp(prim.is, type, quote(value)));
+        for (Node* label : labels) libkxeval(l2sexp(label, quote(value)));
+    }
+    for (Node* type : types) libkxeval(l2sexp(prim.gettype, quote(type)));
+    // Definitions go through the registers ops and obs, which the file set.
+    eval("(def fz_value (list 1 2))");
+    eval("(def fz_fun lambda (x) x)");
+    eval("(print (list ops obs))");
+}
+
+// The state is saved as it stands (a state SAVE wrote must LOAD), then the
+// known state comes back and everything in it works, a new type too, across
+// a SAVE and LOAD of its own.
+void round_trip() {
+    if (save(saved_path) && !load(saved_path)) fault("a state that SAVE wrote did not LOAD");
+    eval("(gc)");
+    if (!load(baseline_path)) fault("the known state did not LOAD");
+    for (int pass = 0; pass < 2; ++pass) {
+        expect_int("(fz_f 2)", 3);
+        expect_int("(fa fz_t)", 7);
+        expect_int("(card fz_s)", 3);
+        expect_symbol("(deftype FzQ TUP (qa INT) (qb STR))");
+        expect_int("(qa (FzQ 9 \"x\"))", 9);
+        expect_int("(hd (sort (list 3 1 2)))", 1);  // the prelude's sort
+        if (pass == 0 && (!save(saved_path) || !load(saved_path))) fault("the known state did not go round");
+    }
+}
+
+void remove_directory() {
+    for (const std::string* path : {&input_path, &saved_path, &baseline_path}) ::unlink(path->c_str());
+    ::unlink((dir + "/out").c_str());
+    ::unlink((dir + "/err").c_str());
+    ::rmdir(dir.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    report = stderr;
+    char pattern[] = "/tmp/kx_state_fuzz.XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) fault("cannot make a directory");
+    dir = pattern;
+    input_path = dir + "/input";
+    saved_path = dir + "/saved";
+    baseline_path = dir + "/known";
+    std::atexit(remove_directory);
+
+    // stdout and stderr are plain variables in the C library: the
+    // interpreter's writes go to the captures, while libFuzzer and the
+    // sanitizers keep the process's own streams.
+    out.open(dir + "/out");
+    err.open(dir + "/err");
+    std::fflush(stdout);
+    stdout = out.file;
+    stderr = err.file;
+
+    if (libkxinit(0, nullptr) != 1) fault("start-up failed");
+    prim = {xlenter("quote"), xlenter("print"), xlenter("pp"), xlenter("equal"),
+            xlenter("type"), xlenter("is"), xlenter("gettype")};
+    expect_symbol("(def fz_f lambda (x) (add x 1))");
+    expect_symbol("(deftype FzP TUP (fa INT) (fb STR))");
+    expect_symbol("(def fz_t (FzP 7 \"s\"))");
+    expect_symbol("(def fz_s (makeset 3 1 2))");
+    if (!save(baseline_path)) fault("the known state was not saved", err.text());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static unsigned inputs = 0;
+    FILE* file = std::fopen(input_path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
+        fault("cannot write the input file");
+
+    load(input_path);
+    exercise_loaded_state();
+    expect_int("(add 1 2)", 3);
+    if (++inputs % kRoundTripPeriod == 0) round_trip();
+    // What the input made and dropped goes now: an input that ends with more
+    // blocks allocated than released costs a leak check.
+    eval("(gc)");
+    return 0;
+}
