@@ -19,7 +19,7 @@ constexpr char kLoaded[] = "\nload process completed, state reinitialized\n";
 constexpr char kErrorStart[] = "\nerror: ";
 // Every this many inputs the state is saved and loaded again, then replaced
 // by a known one that must work exactly.
-constexpr unsigned kRoundTripPeriod = 16;
+constexpr unsigned kRoundTripPeriod = 32;
 // Bounds the walk over the loaded state: a few hundred evaluations an input.
 constexpr std::size_t kMaxValues = 48;
 constexpr std::size_t kMaxTypes = 6;
@@ -109,6 +109,7 @@ struct Primitives {
     Node* type;
     Node* is;
     Node* gettype;
+    Node* deffield;
 };
 Primitives prim;
 
@@ -116,7 +117,8 @@ Node* quote(Node* value) { return l2sexp(prim.quote, value); }
 
 // Uses every value the file left in a symbol the way a program would look at
 // it: written, displayed, compared, typed, as evaluable text; and the types
-// and labels it defined on those values. Errors are fine, faults are not.
+// and labels it defined: on those values, and as constructors. Errors are
+// fine, faults are not.
 void exercise_loaded_state() {
     std::vector<Node*> values, types, labels;
     for (Node* c = kx::oblist_symbol->second.node; c != nullptr && c != kx::system_symbols; c = kx::cdr(c)) {
@@ -129,19 +131,31 @@ void exercise_loaded_state() {
     }
     // The symbols stay in the list, so their values outlive these evaluations.
     static char text[16384];
+    Node* previous = nullptr;
     for (Node* value : values) {
         libkxeval(l2sexp(prim.print, quote(value)));
         libkxeval(l2sexp(prim.pp, quote(value)));
-        libkxeval(l3sexp(prim.equal, quote(value), quote(value)));
+        libkxeval(l3sexp(prim.equal, quote(value), quote(previous)));
+        previous = value;
         Node* type_name = libkxeval(l2sexp(prim.type, quote(value)));
         if (type_name != KX_NONE && type_name != nullptr && type_name->kind == KX_SYM)
             libkxeval(l3sexp(prim.is, type_name, quote(value)));
         sexp2str(text, value);
         if (value->kind < KX_TAGGED_FIRST) continue;
-        for (Node* type : types) libkxeval(l3sexp(prim.is, type, quote(value)));
-        for (Node* label : labels) libkxeval(l2sexp(label, quote(value)));
+        for (Node* type : types) {
+            libkxeval(l3sexp(prim.is, type, quote(value)));
+            libkxeval(l2sexp(type, quote(value)));
+        }
+        for (Node* label : labels) {
+            libkxeval(l2sexp(label, quote(value)));
+            libkxeval(l4sexp(prim.deffield, quote(value), label, l2sexp(label, quote(value))));
+        }
     }
-    for (Node* type : types) libkxeval(l2sexp(prim.gettype, quote(type)));
+    for (Node* type : types) {
+        libkxeval(l2sexp(prim.gettype, quote(type)));
+        libkxeval(l2sexp(type, intsexp(1)));
+        libkxeval(l3sexp(type, intsexp(1), strsexp("s")));
+    }
     // Definitions go through the registers ops and obs, which the file set.
     eval("(def fz_value (list 1 2))");
     eval("(def fz_fun lambda (x) x)");
@@ -177,8 +191,9 @@ void remove_directory() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     report = stderr;
-    char pattern[] = "/tmp/kx_state_fuzz.XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) fault("cannot make a directory");
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp") + "/kx_state_fuzz.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) fault("cannot make a directory", pattern);
     dir = pattern;
     input_path = dir + "/input";
     saved_path = dir + "/saved";
@@ -196,7 +211,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
     if (libkxinit(0, nullptr) != 1) fault("start-up failed");
     prim = {xlenter("quote"), xlenter("print"), xlenter("pp"), xlenter("equal"),
-            xlenter("type"), xlenter("is"), xlenter("gettype")};
+            xlenter("type"), xlenter("is"), xlenter("gettype"), xlenter("deffield")};
     expect_symbol("(def fz_f lambda (x) (add x 1))");
     expect_symbol("(deftype FzP TUP (fa INT) (fb STR))");
     expect_symbol("(def fz_t (FzP 7 \"s\"))");
