@@ -2,7 +2,8 @@
 # Sets up, builds from scratch and passes every test: the normal build without
 # the stress runs, then the AddressSanitizer + UndefinedBehaviorSanitizer build
 # with everything, the unit tests and the script cases also run under the
-# collector stress mode (label stress; tests labelled size have no stress run).
+# collector stress mode (label stress; tests labelled size have no stress run),
+# and, when clang is there, a short run of each libFuzzer target (label fuzz).
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 jobs=$(nproc)
@@ -16,4 +17,14 @@ cmake -S . -B build/asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZ
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# The libFuzzer targets need clang: where it is, each runs 20 seconds (side by
+# side) on its corpus. Only the targets are built.
+if command -v clang++ >/dev/null; then
+  rm -rf build/fuzz
+  cmake -S . -B build/fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON -DKX_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+  cmake --build build/fuzz -j "$jobs" --target any2sexp_fuzz state_load_fuzz
+  ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 2
+fi
 echo "all tests passed"

@@ -110,6 +110,9 @@ struct Primitives {
     Node* is;
     Node* gettype;
     Node* deffield;
+    Node* getc;
+    Node* fputs;
+    Node* fclose;
 };
 Primitives prim;
 
@@ -141,6 +144,12 @@ void exercise_loaded_state() {
         if (type_name != KX_NONE && type_name != nullptr && type_name->kind == KX_SYM)
             libkxeval(l3sexp(prim.is, type_name, quote(value)));
         sexp2str(text, value);
+        if (value->kind == KX_FPTR) {
+            // A handle read from a file is closed.
+            libkxeval(l2sexp(prim.getc, quote(value)));
+            libkxeval(l3sexp(prim.fputs, strsexp("x"), quote(value)));
+            libkxeval(l2sexp(prim.fclose, quote(value)));
+        }
         if (value->kind < KX_TAGGED_FIRST) continue;
         for (Node* type : types) {
             libkxeval(l3sexp(prim.is, type, quote(value)));
@@ -163,13 +172,19 @@ void exercise_loaded_state() {
 }
 
 // The state is saved as it stands (a state SAVE wrote must LOAD), then the
-// known state comes back and everything in it works, a new type too, across
-// a SAVE and LOAD of its own.
+// known state comes back and everything in it works, a host's primitive and
+// a new type too, across a SAVE and LOAD of its own.
+Node* host_primitive(Node*) { return intsexp(42); }
+
 void round_trip() {
     if (save(saved_path) && !load(saved_path)) fault("a state that SAVE wrote did not LOAD");
     eval("(gc)");
+    // A host's primitive stays across LOAD (a file may have taken its name:
+    // it is defined again first).
+    xlsubr("fz_host", host_primitive);
     if (!load(baseline_path)) fault("the known state did not LOAD");
     for (int pass = 0; pass < 2; ++pass) {
+        expect_int("(fz_host)", 42);
         expect_int("(fz_f 2)", 3);
         expect_int("(fa fz_t)", 7);
         expect_int("(card fz_s)", 3);
@@ -211,7 +226,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
     if (libkxinit(0, nullptr) != 1) fault("start-up failed");
     prim = {xlenter("quote"), xlenter("print"), xlenter("pp"), xlenter("equal"),
-            xlenter("type"), xlenter("is"), xlenter("gettype"), xlenter("deffield")};
+            xlenter("type"), xlenter("is"), xlenter("gettype"), xlenter("deffield"),
+            xlenter("getc"), xlenter("fputs"), xlenter("fclose")};
     expect_symbol("(def fz_f lambda (x) (add x 1))");
     expect_symbol("(deftype FzP TUP (fa INT) (fb STR))");
     expect_symbol("(def fz_t (FzP 7 \"s\"))");
