@@ -38,24 +38,23 @@ Node* prim_open(Node* args) {
 
 // The node is emptied before a failure is raised: the platform has released
 // the stream either way, and a handle kept in the node would be used again.
-Node* prim_fclose(Node* args) {
+template <int (*Close)(FILE*)>
+Node* close_stream_node(Node* args, const char* closed_message, const char* failed_message) {
     ArgCursor arg(args);
     Node* f = arg.eval(FPTR);
     arg.end();
-    FILE* stream = open_stream(f);
+    FILE* stream = open_stream(f, closed_message);
     f->first.file = nullptr;
-    if (close_file(stream) != 0) raise_error("error when closing file");
+    if (Close(stream) != 0) raise_error(failed_message);
     return nullptr;
 }
 
+Node* prim_fclose(Node* args) {
+    return close_stream_node<close_file>(args, "file not open", "error when closing file");
+}
+
 Node* prim_pclose(Node* args) {
-    ArgCursor arg(args);
-    Node* p = arg.eval(FPTR);
-    arg.end();
-    FILE* stream = open_stream(p, "pipe not open");
-    p->first.file = nullptr;
-    if (close_pipe(stream) != 0) raise_error("error when closing pipe");
-    return nullptr;
+    return close_stream_node<close_pipe>(args, "pipe not open", "error when closing pipe");
 }
 
 Node* prim_getc(Node* args) {

@@ -115,6 +115,26 @@ void write_symbol_record(StateWriter& out, Node* symbol) {
 
 // A named record by its name; an anonymous one by an empty line and its
 // structure.
+void write_reference(StateWriter& out, const TypeRecord* type);
+
+// The operands of a collection type, each as a reference; false for any
+// other constructor.
+bool write_collection_operands(StateWriter& out, const TypeRecord* type) {
+    switch (type->ctor) {
+    case CTOR_LIST:
+    case CTOR_SET:
+        write_reference(out, element_type(type));
+        return true;
+    case CTOR_REL:
+    case CTOR_FF:
+        write_reference(out, domain_type(type));
+        write_reference(out, type->range);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void write_reference(StateWriter& out, const TypeRecord* type) {
     check_stack();
     if (!is_anonymous_type(type)) {
@@ -123,37 +143,17 @@ void write_reference(StateWriter& out, const TypeRecord* type) {
     }
     out.line("");
     out.word(type->ctor);
-    switch (type->ctor) {
-    case CTOR_LIST:
-    case CTOR_SET:
-        write_reference(out, element_type(type));
-        return;
-    case CTOR_REL:
-    case CTOR_FF:
-        write_reference(out, domain_type(type));
-        write_reference(out, type->range);
-        return;
-    default:
-        return;
-    }
+    write_collection_operands(out, type);
 }
 
 void write_type_record(StateWriter& out, const TypeRecord* type) {
     out.word(type->ctor);
     out.line(type->name);
     out.word(type->number);
+    if (write_collection_operands(out, type)) return;
     switch (type->ctor) {
-    case CTOR_LIST:
-    case CTOR_SET:
-        write_reference(out, element_type(type));
-        return;
     case CTOR_EQ:
         out.line(aliased_type(type)->name);
-        return;
-    case CTOR_REL:
-    case CTOR_FF:
-        write_reference(out, domain_type(type));
-        write_reference(out, type->range);
         return;
     case CTOR_TUP:
         for (const FieldEntry* f = first_field(type); f != nullptr; f = f->next) {
