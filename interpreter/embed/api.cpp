@@ -22,8 +22,14 @@ KX_API Node* xlenter(const char* name) { return kx::intern(name); }
 KX_API Node* xlsubr(const char* name, KxSubr routine) { return kx::define_primitive(name, routine); }
 
 KX_API int arg_number(Node* args) { return kx::host_arg_count(args); }
-KX_API Node* arg_n(int n, Node* args, int kind) { return kx::host_arg(n, args, kind); }
-KX_API Node* arg_n_opt(int n, Node* args, int kind) { return kx::host_arg_opt(n, args, kind); }
+// Called outside any host primitive, an error has nowhere to unwind to: it is
+// reported and answered with KX_NONE.
+KX_API Node* arg_n(int n, Node* args, int kind) {
+    return kx::outside_evaluation([=] { return kx::host_arg(n, args, kind); }, KX_NONE);
+}
+KX_API Node* arg_n_opt(int n, Node* args, int kind) {
+    return kx::outside_evaluation([=] { return kx::host_arg_opt(n, args, kind); }, KX_NONE);
+}
 
 KX_API Node* conssexp(Node* first, Node* rest) { return kx::host_cons(first, rest); }
 KX_API Node* l1sexp(Node* x1) {
@@ -50,6 +56,8 @@ KX_API Node* intsexp(int32_t value) { return kx::host_int(value); }
 KX_API Node* strsexp(const char* text) { return kx::host_string(text); }
 KX_API Node* fpsexp(FILE* stream) { return kx::host_file(stream); }
 KX_API Node* getele(int n, Node* list) { return kx::host_element(n, list); }
+KX_API int kxKeep(Node* node) { return kx::host_hold(node) ? 1 : 0; }
+KX_API int kxRelease(Node* node) { return kx::host_release(node) ? 1 : 0; }
 
 // The text is cut at kNotationBufferSize bytes, zero-terminated. Outside any
 // evaluation an error ends the call with the text written up to the fault.

@@ -10,6 +10,7 @@
 #include "io/loader.h"
 #include "io/printer.h"
 #include "io/reader.h"
+#include "store/host_roots.h"
 #include "store/raise.h"
 #include "store/store.h"
 
@@ -115,21 +116,39 @@ EntryScope::~EntryScope() {
     } else {
         protect_top = nullptr;
         host_nursery = nullptr;
+        host_result = nullptr;
     }
 }
 
+namespace {
+
+// The host holds a result in a local while it goes on building and asking:
+// the result lives as a constructor's does. The outermost result takes a slot
+// of its own rather than a cell, so that a host's evaluations leave the
+// store's figures as they were.
+Node* kept_result(Node* value) {
+    if (value == KX_NONE || value == nullptr) return value;
+    if (!evaluation_active()) {
+        host_result = value;
+        return value;
+    }
+    return keep_for_host(value);
+}
+
+}  // namespace
+
 Node* eval_text(const char* text) {
-    return run_entry([text] {
+    return kept_result(run_entry([text] {
         Protected expr(read_text(text));
         return eval_plain(expr.get());
-    });
+    }));
 }
 
 Node* eval_node(Node* node) {
-    return run_entry([node] {
+    return kept_result(run_entry([node] {
         Protected expr(node);
         return eval_plain(expr.get());
-    });
+    }));
 }
 
 namespace {

@@ -8,11 +8,6 @@
 
 namespace kx {
 
-// Keeps a node made for the host alive: until the host primitive that made it
-// returns, or, made outside any evaluation, until the next outermost
-// evaluation entry point returns (see host_nursery).
-Node* keep_for_host(Node* node);
-
 // Each constructor keeps its result alive for the host (see host_nursery);
 // outside any evaluation a failure is reported and answered with KX_NONE.
 Node* host_cons(Node* first, Node* rest);
@@ -23,5 +18,10 @@ Node* host_string(const char* text);
 Node* host_file(FILE* stream);
 // The n-th element (from 1) of a chain, tags stripped; KX_NONE when none.
 Node* host_element(int n, Node* list);
+
+// kxKeep and kxRelease: one hold more or less on a node (null needs none;
+// KX_NONE is refused).
+bool host_hold(Node* node);
+bool host_release(Node* node);
 
 }  // namespace kx

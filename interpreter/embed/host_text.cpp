@@ -3,6 +3,7 @@
 
 #include "embed/entry.h"
 #include "embed/host_nodes.h"
+#include "store/host_roots.h"
 #include "eval/eval.h"
 #include "io/data_forms.h"
 #include "io/notation.h"

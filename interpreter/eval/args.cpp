@@ -1,6 +1,7 @@
 // args.cpp - argument routines of primitives, and the variants for host primitives.
 #include "eval/args.h"
 
+#include "store/host_roots.h"
 #include "store/raise.h"
 #include "eval/eval.h"
 #include "store/store.h"
@@ -51,7 +52,7 @@ Node* nth_arg_expression(int n, Node* args, bool* found) {
     *found = false;
     if (args == KX_NONE || n <= 0) return nullptr;
     Node* cell = args;
-    for (int i = 1; cell != nullptr; ++i, cell = cell->second.node) {
+    for (int i = 1; cell != nullptr && is_collection(cell); ++i, cell = cell->second.node) {
         if (i == n) {
             *found = true;
             return untag(cell->first.node);
@@ -70,21 +71,25 @@ Node* checked_value(Node* expr, int kind) {
 
 int host_arg_count(Node* args) {
     if (args == KX_NONE) return 0;
-    return chain_length(args);
+    int count = 0;
+    for (Node* cell = args; cell != nullptr && is_collection(cell); cell = cell->second.node) ++count;
+    return count;
 }
 
 Node* host_arg(int n, Node* args, int kind) {
     bool found = false;
     Node* expr = nth_arg_expression(n, args, &found);
     if (!found) raise_error("invalid number of arguments");
-    return checked_value(expr, kind);
+    // The host holds the value in a local of its own while it fetches the
+    // next argument, which may collect.
+    return keep_for_host(checked_value(expr, kind));
 }
 
 Node* host_arg_opt(int n, Node* args, int kind) {
     bool found = false;
     Node* expr = nth_arg_expression(n, args, &found);
     if (!found) return KX_NONE;
-    return checked_value(expr, kind);
+    return keep_for_host(checked_value(expr, kind));
 }
 
 }  // namespace kx

@@ -83,17 +83,50 @@ KX_API int kxEval(const char *text, char *out);
 KX_API Node *xlenter(const char *name);
 KX_API Node *xlsubr(const char *name, KxSubr routine);
 
-/* Argument access for host primitives. Errors unwind through the caller's
-   frames to the running entry point: host code must let them pass. */
+/* Host primitives. A routine registered with xlsubr receives its call's
+   argument list unevaluated; arg_n evaluates the n-th argument (from 1) each
+   time it is asked and checks its kind (0: any kind; KX_SET and the other
+   collection kinds also accept the empty collection), arg_n_opt answers
+   KX_NONE where arg_number says there is no such argument.
+
+   Errors. A failure inside a host primitive (a bad argument, a constructor out
+   of memory, an error in an evaluation it starts) does not return: it unwinds
+   the primitive's frames to the evaluation entry point that is running, which
+   reports it and answers KX_NONE. So a host primitive must hold nothing that
+   needs releasing (heap blocks, locks, open files of its own) across a call
+   of arg_n, arg_n_opt, a constructor or an entry point, unless it is C++ and
+   releases them in destructors. The unwinding is a C++ exception passing
+   through the host's frames: C code must be compiled with unwind tables (the
+   default of GCC and clang on x86-64 Linux; otherwise -fexceptions), and C++
+   code must not catch (...) around these calls. Called outside any host
+   primitive, these functions report an error on standard error and answer
+   KX_NONE (arg_number: the count of cells of a chain, 0 for anything else). */
 KX_API int arg_number(Node *args);
 KX_API Node *arg_n(int n, Node *args, int kind);
 KX_API Node *arg_n_opt(int n, Node *args, int kind);
 
-/* Construction and access. A node made by these constructors stays alive
-   (whatever collections run) until the host primitive that made it returns,
-   or, when made outside any evaluation, until the next evaluation entry point
-   returns; a host that keeps a node longer makes it reachable from a symbol.
-   A failure outside any evaluation is reported and answered with KX_NONE. */
+/* Construction and access.
+
+   What a host may hold, and for how long. Every node is owned by the
+   interpreter's store and reclaimed by its collector once nothing reaches
+   it; a host never frees one. A node that the constructors, arg_n, arg_n_opt,
+   libkxevalstr, libkxeval or str2sexp hand to the host stays alive:
+   - inside a host primitive: until that primitive returns;
+   - outside any evaluation: until the next evaluation entry point
+     (libkxevalstr, libkxeval, kxEval, libkxinit) returns, so it may be
+     passed to that entry point.
+   Anything reachable from such a node lives as long. A host that keeps a node
+   longer (between evaluations, in a structure of its own) holds it with
+   kxKeep and lets it go with kxRelease. Nodes reached through getele or the
+   fields of a Node live as long as the node they were reached from. A new
+   libkxinit starts a new store: every node of the earlier one, held or not,
+   is dead.
+
+   The constructors share their arguments (no copy but for strsexp's text).
+   They refuse KX_NONE as an element, a rest of conssexp that is not null or
+   a chain (LIST, SET, REL, FF), and a null text: "bad argument type". A
+   failure inside a host primitive unwinds as above; outside any evaluation it
+   is reported on standard error and answered with KX_NONE. */
 KX_API Node *conssexp(Node *first, Node *rest);
 KX_API Node *l1sexp(Node *x1);
 KX_API Node *l2sexp(Node *x1, Node *x2);
@@ -103,7 +136,19 @@ KX_API Node *l5sexp(Node *x1, Node *x2, Node *x3, Node *x4, Node *x5);
 KX_API Node *intsexp(int32_t value);
 KX_API Node *strsexp(const char *text);
 KX_API Node *fpsexp(FILE *stream);
+/* The n-th element (from 1) of a chain, tags stripped from the element (and
+   from list itself); KX_NONE for list KX_NONE, n below 1, a chain with fewer
+   than n cells, or a list that is not a chain. Never allocates. */
 KX_API Node *getele(int n, Node *list);
+
+/* kxKeep: one hold more on node, which stays alive (with all it reaches)
+   whatever collections run, until as many kxRelease calls have let it go.
+   Holds are counted per node, so independent parts of a host may hold the
+   same value. Answers 1, or 0 for KX_NONE (or when the registry cannot
+   grow); the empty collection (null) needs no hold and answers 1.
+   kxRelease: one hold less; 1 when node was held (or is null), else 0. */
+KX_API int kxKeep(Node *node);
+KX_API int kxRelease(Node *node);
 
 /* The notation of a value, written into a caller's buffer, then a newline;
    always 0. The buffer must hold 10000 bytes: a longer text is cut there and

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "store/host_roots.h"
 #include "store/store.h"
 
 namespace kx {
@@ -153,6 +154,9 @@ void mark_roots() {
     mark(&param_stack_root);
     // Nodes made by the construction exports for a host.
     mark(host_nursery);
+    mark(host_result);
+    // Nodes a host holds until it releases them.
+    for_each_root(mark);
     // Values saved by bindings, and the values of pending ones.
     mark(binding_top);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "store/host_roots.h"
 #include "store/raise.h"
 
 namespace kx {
@@ -12,6 +13,7 @@ StoreCounters store_counters;
 Node* protect_top = nullptr;
 Node* binding_top = nullptr;
 Node* host_nursery = nullptr;
+Node* host_result = nullptr;
 Node param_stack_root = {LIST, 0, {nullptr}, {nullptr}};
 int32_t gc_stress_period = 0;
 
@@ -54,6 +56,8 @@ void store_reset() {
     protect_top = nullptr;
     binding_top = nullptr;
     host_nursery = nullptr;
+    host_result = nullptr;
+    forget_roots();
     forget_late_primitives();
     const char* stress = std::getenv("KOWLIX_GC_STRESS");
     gc_stress_period = stress != nullptr ? std::atoi(stress) : 0;

@@ -99,6 +99,9 @@ extern Node* binding_top;
 // dropped when the primitive returns; entries made outside any evaluation
 // when the next outermost evaluation entry point returns.
 extern Node* host_nursery;
+// The result of the last outermost evaluation entry point, a root until the
+// next one returns (the nursery's rule, without a cell).
+extern Node* host_result;
 
 // Empties the store state kept between start-ups (memory registration).
 void store_reset();

@@ -351,6 +351,54 @@ TEST(Constructors, GeteleAnswers) {
     EXPECT_EQ(element->first.value, 7);
 }
 
+TEST(Constructors, RefuseWhatNoChainMayHold) {
+    Node* five = intsexp(5);
+    Node* list = l2sexp(five, intsexp(6));
+    Node* const refused[] = {
+        conssexp(five, five),          // a rest that is no chain
+        conssexp(KX_NONE, nullptr),    // "none" as an element
+        conssexp(five, KX_NONE),
+        l3sexp(five, KX_NONE, five),
+        strsexp(nullptr),
+    };
+    for (Node* r : refused) EXPECT_EQ(r, KX_NONE);
+    const host::Output o = host::capture([] { conssexp(intsexp(1), intsexp(2)); });
+    EXPECT_EQ(o.err, "\nerror: bad argument type\n");
+    // Any chain is a rest; walking an atom finds no element.
+    EXPECT_EQ(notation(conssexp(five, libkxevalstr("(makeset 7 8)"))), "< 5  7  8 >\n");
+    EXPECT_EQ(getele(1, five), KX_NONE);
+    EXPECT_EQ(getele(2, list)->first.value, 6);
+}
+
+TEST(Constructors, KeepAndReleaseAnswers) {
+    Node* n = intsexp(3);
+    EXPECT_EQ(kxRelease(n), 0);
+    EXPECT_EQ(kxKeep(n), 1);
+    EXPECT_EQ(kxRelease(n), 1);
+    EXPECT_EQ(kxRelease(n), 0);
+    EXPECT_EQ(kxKeep(nullptr), 1);
+    EXPECT_EQ(kxRelease(nullptr), 1);
+    EXPECT_EQ(kxKeep(KX_NONE), 0);
+    EXPECT_EQ(kxRelease(KX_NONE), 0);
+}
+
+TEST(Primitives, ArgumentAccessOutsideAPrimitiveAnswersNone) {
+    Node* args = l1sexp(l3sexp(xlenter("add"), intsexp(1), intsexp(2)));
+    // The argument is evaluated as inside a primitive.
+    EXPECT_EQ(arg_n(1, args, KX_INT)->first.value, 3);
+    const host::Output o = host::capture([&] {
+        EXPECT_EQ(arg_n(2, args, 0), KX_NONE);
+        EXPECT_EQ(arg_n(1, args, KX_STR), KX_NONE);
+        EXPECT_EQ(arg_n(1, l1sexp(l3sexp(xlenter("add"), intsexp(1), strsexp("x"))), 0), KX_NONE);
+    });
+    EXPECT_NE(o.err.find("error: invalid number of arguments"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("error: invalid argument"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("error: bad argument type"), std::string::npos) << o.err;
+    EXPECT_EQ(arg_n_opt(2, args, 0), KX_NONE);
+    EXPECT_EQ(arg_number(args), 1);
+    EXPECT_EQ(arg_number(intsexp(4)), 0);
+}
+
 TEST(Symbols, XlenterInterns) {
     Node* fresh = xlenter("host-fresh-name");
     ASSERT_EQ(kind_of(fresh), KX_SYM);

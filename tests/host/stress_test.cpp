@@ -83,9 +83,52 @@ TEST(Stress, NodesMadeOutsideEvaluationLiveUntilTheNextEntryPoint) {
     program += ")";
     Node* value = libkxeval(form);
     ASSERT_NE(value, KX_NONE);
-    // Read at once: nothing keeps the value of an evaluation once it returned.
+    // The result lives on while the host builds more (each call collects)...
+    Node* wrapped = l2sexp(value, strsexp("after"));
+    for (int i = 0; i < 30; ++i) intsexp(i);
     const std::string got = notation(value);
+    EXPECT_EQ(notation(wrapped), "< " + got.substr(0, got.size() - 1) + " after >\n");
+    // ...and may be handed to the next entry point.
     EXPECT_EQ(got, value_text(program.c_str()));
+}
+
+// (pair-of A B): both arguments fetched before the result is built, the
+// first held only by the host's local while the second is evaluated.
+Node* pair_of(Node* args) {
+    Node* first = arg_n(1, args, 0);
+    Node* second = arg_n(2, args, 0);
+    return l2sexp(first, second);
+}
+
+TEST(Stress, ArgumentValuesLiveWhileThePrimitiveRuns) {
+    xlsubr("pair-of", pair_of);
+    EXPECT_EQ(value_text("(pair-of (makeset 1 2 3) (inseg 40))"),
+              value_text("(list (makeset 1 2 3) (inseg 40))"));
+}
+
+TEST(Stress, HeldValueOutlivesEvaluationsUntilReleased) {
+    // A large value built outside any evaluation, one constructor per node.
+    constexpr int kCount = 400;
+    Node* chain = nullptr;
+    for (int i = kCount - 1; i >= 0; --i) {
+        const std::string label = "item " + std::to_string(i);
+        chain = conssexp(l2sexp(intsexp(i), strsexp(label.c_str())), chain);
+    }
+    ASSERT_EQ(kxKeep(chain), 1);
+    ASSERT_EQ(kxKeep(chain), 1);  // a second, independent hold
+    const std::string text = notation(chain);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_NE(libkxevalstr("(progn (gc) (inseg 300))"), KX_NONE);
+        ASSERT_NE(libkxevalstr("(card (makeset 1 2 3))"), KX_NONE);
+    }
+    EXPECT_EQ(notation(chain), text);
+    EXPECT_EQ(getele(kCount, chain)->first.node->first.value, kCount - 1);
+    EXPECT_EQ(kxRelease(chain), 1);
+    ASSERT_NE(libkxevalstr("(gc)"), KX_NONE);
+    ASSERT_NE(libkxevalstr("(gc)"), KX_NONE);
+    EXPECT_EQ(notation(chain), text) << "one hold is left";
+    EXPECT_EQ(kxRelease(chain), 1);
+    EXPECT_EQ(kxRelease(chain), 0) << "no hold is left";
 }
 
 TEST(Stress, NodeKeptThroughASymbolOutlivesEntryPoints) {
