@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,6 +58,8 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     resize(twips(0, 0, 11535 + 240, 7935 + 360).size());
 
     DataGrid1 = place<QTableView>(this, "DataGrid1", twips(240, 360, 8655, 2895));
+    // Rows as tall as a line of text, as a data grid has them.
+    DataGrid1->verticalHeader()->setDefaultSectionSize(DataGrid1->fontMetrics().height() + 6);
     Adodc1 = place<DataControl>(this, "Adodc1", twips(240, 3360, 8655, 330));
     Adodc1->setCaption(QStringLiteral("Adodc1"));
     Adodc1->setConnectionString(QStringLiteral("FILE NAME=./rvz99.UDL"));
