@@ -32,7 +32,9 @@ bool RecordSet::requery() {
     database_ = std::make_unique<TextFileDatabase>(link.link);
     QSqlQuery query(database_->database());
     if (!query.exec(recordSource)) {
-        QString why = QStringLiteral("the query \"%1\" failed: %2").arg(recordSource, query.lastError().text());
+        const QSqlError error = query.lastError();
+        QString why = QStringLiteral("the query \"%1\" failed: %2")
+                          .arg(recordSource, error.databaseText().isEmpty() ? error.text() : error.databaseText());
         for (const QString& problem : database_->problems()) why += QStringLiteral("\n  left out: ") + problem;
         return fail(why);
     }
