@@ -231,6 +231,10 @@ inline Node* param_stack() { return param_stack_root.first.node; }
 Node* intern(const char* name);
 Node* define_primitive(const char* name, Subr routine);
 bool is_system_symbol(const char* name);
+// Takes the symbol list as it stands as the system symbols (end of start-up).
+void take_system_snapshot();
+// No system symbols: start-up registration is about to begin again.
+void forget_system_snapshot();
 // Drops from the symbol list every symbol made after start-up but those
 // whose value is a primitive, which a saved state cannot hold, and those
 // defined as primitives after start-up (bless, a host's), which get their
