@@ -43,7 +43,9 @@ extern "C" {
 /* Starts the interpreter (again, if it ran) and loads the model file named,
    as a source file; a null name starts it with no file. A walk in progress is
    abandoned. Always VEL_DONE, whatever the load gave: a load that fails keeps
-   the definitions made before the failure. */
+   the definitions made before the failure. Once started, the interpreter's
+   store grows roomily (kowlix.h, kxStoreGrowth) unless the environment
+   variable KOWLIX_STRICT_STORE is set to anything but 0 or nothing. */
 VEL_API int velInit(const char *filename);
 
 /* The value of one statement of notation text, as notation text, in out

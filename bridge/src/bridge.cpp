@@ -4,6 +4,7 @@
 #include <velapi.h>
 #include <veltra.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,15 @@ bool take_input(const char* text) {
 }  // namespace
 
 bool initialised() { return init_state == 2; }
+
+namespace {
+
+bool strict_store_asked() {
+    const char* setting = std::getenv("KOWLIX_STRICT_STORE");
+    return setting != nullptr && setting[0] != '\0' && std::strcmp(setting, "0") != 0;
+}
+
+}  // namespace
 
 Node* evaluate(const char* text) {
     if (!take_input(text)) return KX_NONE;
@@ -60,10 +70,17 @@ VEL_API int velInit(const char* filename) {
     vel::forget_walks();
     // A private copy of the name, kept: the interpreter may keep the vector.
     static std::string name;
-    if (filename == nullptr) return libkxinit(0, nullptr), VEL_DONE;
-    name = filename;
-    char* vector[1] = {name.data()};
-    libkxinit(1, vector);
+    if (filename == nullptr) {
+        libkxinit(0, nullptr);
+    } else {
+        name = filename;
+        char* vector[1] = {name.data()};
+        libkxinit(1, vector);
+    }
+    // A model's table fills the store: room to grow keeps collections from
+    // running every few allocations (KOWLIX_STRICT_STORE keeps the rule of
+    // the library's own).
+    kxStoreGrowth(vel::strict_store_asked() ? KX_GROWTH_STRICT : KX_GROWTH_ROOMY);
     return VEL_DONE;
 }
 

@@ -18,6 +18,13 @@ KX_API Node* libkxeval(Node* node) { return kx::eval_node(node); }
 KX_API int kxInit(const char* filename) { return kx::start_up_on(filename); }
 KX_API int kxEval(const char* text, char* out) { return kx::eval_to_text(text, out); }
 
+KX_API int kxStoreGrowth(int policy) {
+    const int previous = kx::growth_policy == kx::GrowthPolicy::Roomy ? KX_GROWTH_ROOMY : KX_GROWTH_STRICT;
+    if (policy == KX_GROWTH_ROOMY) kx::growth_policy = kx::GrowthPolicy::Roomy;
+    if (policy == KX_GROWTH_STRICT) kx::growth_policy = kx::GrowthPolicy::Strict;
+    return previous;
+}
+
 KX_API Node* xlenter(const char* name) { return kx::intern(name); }
 KX_API Node* xlsubr(const char* name, KxSubr routine) { return kx::define_primitive(name, routine); }
 

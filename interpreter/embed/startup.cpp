@@ -69,12 +69,12 @@ int start_up(int count, char** vector) {
     // that is gone: nothing can close them later.
     close_open_streams();
     oblist_symbol = nullptr;
-    system_symbols = nullptr;
+    forget_system_snapshot();
     // Registration runs before any recovery point exists; an allocation
     // failure this early is reported like any error and start-up fails.
     Node* status = run_entry([] {
         register_all();
-        system_symbols = oblist_symbol->second.node;
+        take_system_snapshot();
         return static_cast<Node*>(nullptr);
     });
     if (status == KX_NONE) return 0;

@@ -79,6 +79,19 @@ KX_API Node *libkxeval(Node *node);
 KX_API int kxInit(const char *filename);
 KX_API int kxEval(const char *text, char *out);
 
+/* How the store grows. KX_GROWTH_STRICT, the default: a collection adds a
+   segment only when it freed no cell, so a store whose live part nearly
+   fills it collects again after a few allocations. KX_GROWTH_ROOMY: a
+   collection that leaves less than half the store free also adds a segment
+   that makes half of it free (when the heap allows), so that the time spent
+   collecting stays proportional to what a program allocates; (mem) then
+   shows more cells and segments. A setting of the process, kept across
+   start-ups; call it before or after libkxinit. Answers the setting it
+   replaces; any other value than the two leaves the setting as it is. */
+#define KX_GROWTH_STRICT 0
+#define KX_GROWTH_ROOMY 1
+KX_API int kxStoreGrowth(int policy);
+
 /* Symbols and host primitives. */
 KX_API Node *xlenter(const char *name);
 KX_API Node *xlsubr(const char *name, KxSubr routine);

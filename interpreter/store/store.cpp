@@ -64,8 +64,11 @@ void store_reset() {
     stress_countdown = gc_stress_period;
 }
 
-int add_segment() {
-    const int32_t count = store_counters.allocate;
+GrowthPolicy growth_policy = GrowthPolicy::Strict;
+
+int add_segment() { return add_segment_of(store_counters.allocate); }
+
+int add_segment_of(int32_t count) {
     const std::size_t bytes = offsetof(Segment, cells) + sizeof(Node) * static_cast<std::size_t>(count);
     auto* seg = static_cast<Segment*>(std::calloc(1, bytes));
     if (seg == nullptr) return 0;

@@ -113,7 +113,18 @@ char* copystring(const char* text);
 // A copy with one blank appended: the reader needs a delimiter after the last token.
 char* copystring_with_blank(const char* text);
 void release_string(char* text);
+// A new segment of the size "Allocate" names, or of count cells; 0 when the
+// heap refuses.
 int add_segment();
+int add_segment_of(int32_t count);
+
+// When a collection adds cells. Strict: only when it freed none (a store
+// whose live part nearly fills it then collects every few allocations).
+// Roomy: also whenever less than half the store is free, one segment large
+// enough to make it half, so that marking stays proportional to allocation.
+// A setting of the process, kept across start-ups.
+enum class GrowthPolicy { Strict, Roomy };
+extern GrowthPolicy growth_policy;
 
 // Shorthands used everywhere.
 inline Node* car(const Node* n) { return n->first.node; }
@@ -220,6 +231,10 @@ inline Node* param_stack() { return param_stack_root.first.node; }
 Node* intern(const char* name);
 Node* define_primitive(const char* name, Subr routine);
 bool is_system_symbol(const char* name);
+// Takes the symbol list as it stands as the system symbols (end of start-up).
+void take_system_snapshot();
+// No system symbols: start-up registration is about to begin again.
+void forget_system_snapshot();
 // Drops from the symbol list every symbol made after start-up but those
 // whose value is a primitive, which a saved state cannot hold, and those
 // defined as primitives after start-up (bless, a host's), which get their

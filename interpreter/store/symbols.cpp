@@ -1,6 +1,8 @@
 // symbols.cpp - the symbol list `oblist`, interning, and host primitives.
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "store/store.h"
@@ -41,12 +43,29 @@ Node* new_symbol(const char* name) {
 
 }  // namespace
 
-bool is_system_symbol(const char* name) {
-    for (Node* c = system_symbols; c != nullptr; c = c->second.node) {
-        if (std::strcmp(c->first.node->first.text, name) == 0) return true;
-    }
-    return false;
+namespace {
+
+// The names of the system symbols, for a test that every def makes. The
+// views point into the symbols' own texts, which live as long as the store.
+std::unordered_set<std::string_view>& system_names() {
+    static std::unordered_set<std::string_view> names;
+    return names;
 }
+
+}  // namespace
+
+void forget_system_snapshot() {
+    system_symbols = nullptr;
+    system_names().clear();
+}
+
+void take_system_snapshot() {
+    system_symbols = oblist_symbol->second.node;
+    system_names().clear();
+    for (Node* c = system_symbols; c != nullptr; c = c->second.node) system_names().insert(c->first.node->first.text);
+}
+
+bool is_system_symbol(const char* name) { return system_names().count(name) != 0; }
 
 void cut_back_symbol_list() {
     Node* kept_head = system_symbols;

@@ -399,6 +399,32 @@ TEST(Primitives, ArgumentAccessOutsideAPrimitiveAnswersNone) {
     EXPECT_EQ(arg_number(intsexp(4)), 0);
 }
 
+// A figure of (mem), by its label.
+long mem_figure(const char* label) {
+    const host::Output o = host::capture([] { libkxevalstr("(mem)"); });
+    const std::size_t at = o.out.find(label);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << label << " in: " << o.out;
+        return 0;
+    }
+    return std::strtol(o.out.c_str() + at + std::strlen(label), nullptr, 10);
+}
+
+TEST(Store, RoomyGrowthKeepsHalfTheStoreFree) {
+    ASSERT_EQ(kxStoreGrowth(KX_GROWTH_STRICT), KX_GROWTH_STRICT) << "strict is the default";
+    ASSERT_NE(libkxevalstr("(def kept (inseg 3000))"), KX_NONE);
+    ASSERT_NE(libkxevalstr("(gc)"), KX_NONE);
+    // Strict: the store has grown only as far as the live data needed.
+    EXPECT_LT(mem_figure("Free nodes:") * 2, mem_figure("Nodes:"));
+    EXPECT_EQ(kxStoreGrowth(KX_GROWTH_ROOMY), KX_GROWTH_STRICT);
+    EXPECT_EQ(kxStoreGrowth(7), KX_GROWTH_ROOMY) << "an unknown value changes nothing";
+    ASSERT_NE(libkxevalstr("(gc)"), KX_NONE);
+    const long nodes = mem_figure("Nodes:");
+    EXPECT_GE(mem_figure("Free nodes:") * 2, nodes - 100);
+    EXPECT_EQ(value_text("(card kept)"), "3000 \n");
+    EXPECT_EQ(kxStoreGrowth(KX_GROWTH_STRICT), KX_GROWTH_ROOMY);
+}
+
 TEST(Symbols, XlenterInterns) {
     Node* fresh = xlenter("host-fresh-name");
     ASSERT_EQ(kind_of(fresh), KX_SYM);

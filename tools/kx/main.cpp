@@ -22,12 +22,17 @@ const char kUsage[] =
     "  -i          read-evaluate-show loop after loading the files\n"
     "  -n          quiet console: no prompts, the byte 1 marks each console read\n"
     "  --display   show values in the display form of `print` instead\n"
+    "  --strict-store\n"
+    "              grow the store only when a collection frees nothing (the\n"
+    "              library's own rule; (mem) then shows its exact figures);\n"
+    "              by default kx adds room whenever less than half is free\n"
     "  --help      this text\n";
 
 struct Options {
     bool interactive = false;
     bool quiet = false;
     bool display = false;
+    bool strict_store = false;
     std::vector<std::string> files;
 };
 
@@ -43,6 +48,8 @@ bool parse(int argc, char** argv, Options& opt) {
             opt.quiet = true;
         } else if (std::strcmp(a, "--display") == 0) {
             opt.display = true;
+        } else if (std::strcmp(a, "--strict-store") == 0) {
+            opt.strict_store = true;
         } else if (a[0] == '-' && a[1] != '\0') {
             std::fprintf(stderr, "kx: unknown option %s\n%s", a, kUsage);
             return false;
@@ -55,9 +62,8 @@ bool parse(int argc, char** argv, Options& opt) {
 }
 
 // The form that shows a value: (pp (quote v)) in the notation, or
-// (print (quote v)) in the display form. It is built once and kept alive as
-// the value of a symbol that no program text can name (the reader never makes
-// names with blanks); each result is put into its quote cell, so showing
+// (print (quote v)) in the display form. It is built once and held for the
+// whole session; each result is put into its quote cell, so showing
 // allocates nothing up front.
 struct ShowForm {
     Node* form = nullptr;
@@ -73,11 +79,9 @@ bool has_value(const char* name) {
 ShowForm build_show_form(bool display) {
     ShowForm show;
     const bool notation = !display && has_value("pp");
-    Node* keeper = xlenter("  kx show form");
     Node* quoted = l2sexp(xlenter("quote"), nullptr);
-    keeper->second.node = quoted;
     show.form = l2sexp(xlenter(notation ? "pp" : "print"), quoted);
-    keeper->second.node = show.form;
+    kxKeep(show.form);
     show.value_cell = quoted->second.node;
     show.newline_after = !notation;
     return show;
@@ -89,12 +93,7 @@ int repl(bool display) {
         Node* expr = libkxevalstr("(read)");  // ends the process at end of input
         if (expr == KX_NONE) continue;
         Node* value = libkxeval(expr);
-        if (value == KX_NONE) {
-            // A failed evaluation may have been a LOAD, which drops every
-            // symbol made after start-up, this form's keeper too.
-            show = build_show_form(display);
-            continue;
-        }
+        if (value == KX_NONE) continue;
         show.value_cell->first.node = value;
         libkxeval(show.form);
         show.value_cell->first.node = nullptr;
@@ -115,6 +114,8 @@ int main(int argc, char** argv) {
         vector.push_back(quiet.data());
     }
     for (std::string& f : opt.files) vector.push_back(f.data());
+    // Before start-up, so that the prelude and the files loaded benefit too.
+    if (!opt.strict_store) kxStoreGrowth(KX_GROWTH_ROOMY);
     const int loaded = libkxinit(static_cast<int>(vector.size()), vector.data());
     std::fflush(stdout);
     if (!loaded && !opt.interactive) return 1;
