@@ -5,6 +5,7 @@
 #include <velapi.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,10 +14,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A working folder holding copies of the model and the sample table.
+// A working folder holding copies of the model and the sample table, removed at exit.
+struct Folder {
+    fs::path path = fs::temp_directory_path() / ("rvz99-bench-" + std::to_string(getpid()));
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 void start_once() {
+    static Folder scratch;
     static bool started = [] {
-        const fs::path folder = fs::temp_directory_path() / ("rvz99-bench-" + std::to_string(getpid()));
+        const fs::path& folder = scratch.path;
         fs::create_directories(folder);
         for (const char* name : {"olap.met", "vendas.csv"})
             fs::copy_file(fs::path(RVZ99_DATA) / name, folder / name, fs::copy_options::overwrite_existing);
