@@ -10,10 +10,14 @@ void listAttributes(AttributeLister& lister, ResultBuffer& buffer,
     static constexpr char kAttributes[] = "(ffsAtts t)";
     int status = 0;  // what a skipped call leaves, as an unset status would be
     bool callable = trapped("the first attribute", [&] {
-        status = lister.ExportDLL_List(kAttributes, buffer.data(), VEL_FIRST) & 0xFFFF;
+        status = lister.ExportDLL_List(kAttributes, buffer.data(), VEL_FIRST);
     });
+    // A failed evaluation leaves the buffer holding the text of an earlier
+    // call, which is no attribute: it ends the list as 5 does.
+    const bool failed = status == VEL_FAILED;
+    status &= 0xFFFF;
     trapped("clearing the attribute list", clear);
-    for (int added = 0; status != VEL_NO_ELEMENT && callable && added < kMaxAttributes; ++added) {
+    for (int added = 0; status != VEL_NO_ELEMENT && !failed && callable && added < kMaxAttributes; ++added) {
         trapped("adding an attribute", [&] { add(buffer.text()); });
         callable = trapped("the next attribute", [&] {
             status = lister.ExportDLL_List(kAttributes, buffer.data(), VEL_NEXT) & 0xFFFF;

@@ -28,8 +28,9 @@ inline constexpr int kMaxAttributes = 1024;
 
 // The load's steps from the first lister call: call it on "(ffsAtts t)" in
 // mode 3, clear the list, then while the status (its low 16 bits) is not 5
-// add the buffer's text and call again in mode 4. A call that cannot be made
-// ends the loop, which otherwise would never end.
+// add the buffer's text and call again in mode 4. A call that cannot be made,
+// or a first call whose evaluation failed, ends the loop, which otherwise
+// would never end or would list an earlier call's text.
 void listAttributes(AttributeLister& lister, ResultBuffer& buffer,
                     const std::function<void()>& clear, const std::function<void(const QString&)>& add);
 

@@ -126,6 +126,7 @@ private slots:
     void emptyShellTextStillCallsTheBridge();
     void attributesEmptyAtOnceLeaveTheListEmpty();
     void missingBridgeIsSkippedStepByStep();
+    void failingAttributeListAddsNothing();
 };
 
 void WindowTest::controlsAreAsListed_data() {
@@ -365,6 +366,19 @@ void WindowTest::missingBridgeIsSkippedStepByStep() {
     QCOMPARE(boxes.texts.size(), 2);
     QVERIFY(boxes.texts.front().startsWith(QStringLiteral("(txt2File ")));
     QCOMPARE(boxes.texts.back(), QString());
+}
+
+// The buffer still holds the answer to (Init) when the lister's evaluation
+// fails: that text is no attribute.
+void WindowTest::failingAttributeListAddsNothing() {
+    fixture::WorkingFolder folder;
+    fixture::writeFile(folder.path(QStringLiteral("olap.met")),
+                       "(def Init lambda () (def t 1))\n(def ffsAtts lambda (x) (add x \"a\"))\n");
+    rvz99::Form1Settings settings;
+    settings.velapiPath = QStringLiteral(RVZ99_VELAPI);
+    rvz99::Form1 form(settings);
+    form.load();
+    QCOMPARE(form.findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
 }
 
 QTEST_MAIN(WindowTest)
