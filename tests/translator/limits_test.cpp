@@ -73,19 +73,21 @@ TEST(Nesting, BoundedForEveryKindOfNesting) {
         const char* open;
         const char* base;
         const char* close;
+        int levels;  // opened by one open
     } kinds[] = {
-        {"(", "1", ")"},
-        {"{", "1", "}"},
-        {"<", "1", ">"},
-        {"[1 -> ", "1", "]"},
-        {"max(", "1", ")"},
-        {"- ", "n", ""},
-        {"not ", "true", ""},
-        {"if true then 1 else ", "1", ""},
-        {"let x = 1 in ", "x", ""},
-        {"fun (x) -> ", "x", ""},
-        {"forall x in S : ", "true", ""},
-        {"{ 1 < ", "1", " }"},  // each '<' might begin a sequence: tried once, not again at every level
+        {"(", "1", ")", 1},
+        {"{", "1", "}", 1},
+        {"<", "1", ">", 1},
+        {"[1 -> ", "1", "]", 1},
+        {"max(", "1", ")", 1},
+        {"- ", "n", "", 1},
+        {"not ", "true", "", 1},
+        {"if true then 1 else ", "1", "", 1},
+        {"let x = 1 in ", "x", "", 1},
+        {"fun (x) -> ", "x", "", 1},
+        {"forall x in S : ", "true", "", 1},
+        // The '<' is tried as the start of a sequence, which opens a level of its own.
+        {"{ 1 < ", "1", " }", 2},
     };
     auto nested = [](const auto& kind, int depth) {
         std::string text;
@@ -96,10 +98,11 @@ TEST(Nesting, BoundedForEveryKindOfNesting) {
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.open);
-        const auto deepest = translate(nested(kind, kNesting));
+        const int deepest_allowed = kNesting / kind.levels;
+        const auto deepest = translate(nested(kind, deepest_allowed));
         EXPECT_EQ(deepest.status, 0);
         EXPECT_NE(deepest.text, "");
-        for (int depth : {kNesting + 1, 100000}) {
+        for (int depth : {deepest_allowed + 1, 100000}) {
             const auto refused = translate(nested(kind, depth));
             EXPECT_NE(refused.status, 0) << depth;
             EXPECT_EQ(refused.text, "") << depth;

@@ -1,23 +1,21 @@
 // parser.cpp - the token window, refusals, and the two statement entries.
 #include "parser.h"
 
+#include "parser_regions.h"
 #include "refusal.h"
 
 namespace veltra {
 
-namespace {
-enum : signed char { kUnknown = 0, kYes = 1, kNo = 2 };
-}  // namespace
-
 Parser::Parser(std::string_view source, Workspace& workspace, std::size_t limit)
     : lexer_(source), workspace_(workspace), out_(workspace.output), limit_(limit) {
     workspace_.tokens.clear();
-    workspace_.sequence_memo.clear();
+    workspace_.regions.clear();
 }
 
 Parser::Nest::Nest(Parser& parser) : parser_(parser) {
-    if (parser_.depth_ >= kMaxNesting) parser_.fail("nesting too deep");
-    ++parser_.depth_;
+    // Fatal, trials included: so a region's reading never depends on the depth it is met at.
+    if (parser_.depth_ >= kMaxNesting) throw RefusalError("nesting too deep", parser_.current().where, true);
+    if (++parser_.depth_ > parser_.peak_) parser_.peak_ = parser_.depth_;
 }
 
 const Token& Parser::token_at(std::size_t index) {
@@ -60,7 +58,7 @@ void Parser::forget_consumed_tokens() {
     auto& tokens = workspace_.tokens;
     tokens.erase(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(pos_));
     pos_ = 0;
-    workspace_.sequence_memo.clear();
+    workspace_.regions.clear();
 }
 
 bool Parser::negative_literal_here() {
@@ -86,26 +84,29 @@ bool Parser::starts_operand(TokenKind kind) const {
     }
 }
 
+Region& Parser::region_at(std::size_t index, RegionKind kind) {
+    auto& regions = workspace_.regions;
+    const std::size_t slot = 2 * index + (kind == RegionKind::Arguments ? 1 : 0);
+    if (regions.size() <= slot) regions.resize(slot + 1);
+    return regions[slot];
+}
+
 bool Parser::sequence_literal_at(std::size_t index) {
-    auto& memo = workspace_.sequence_memo;
-    if (memo.size() <= index) memo.resize(index + 1, kUnknown);
-    if (memo[index] == kUnknown) {
-        // A trial reading, written nowhere; whatever it meets is no refusal of the text.
-        const std::size_t saved = pos_;
-        pos_ = index;
-        out_.mute();
-        bool readable = true;
-        try {
-            sequence_literal();
-        } catch (const RefusalError&) {
-            readable = false;
-        }
-        out_.unmute();
-        pos_ = saved;
-        if (memo.size() <= index) memo.resize(index + 1, kUnknown);
-        memo[index] = readable ? kYes : kNo;
+    // A trial reading, written nowhere; a refusal inside it is no refusal of the text.
+    const std::size_t saved = pos_;
+    pos_ = index;
+    out_.mute();
+    bool readable = true;
+    try {
+        Nest nest(*this);
+        remembered(RegionKind::Bracketed, [this] { sequence_literal(); });
+    } catch (const RefusalError& error) {
+        if (error.fatal) throw;
+        readable = false;
     }
-    return memo[index] == kYes;
+    out_.unmute();
+    pos_ = saved;
+    return readable;
 }
 
 void Parser::only_statement() {

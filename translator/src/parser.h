@@ -1,7 +1,10 @@
 // parser.h - recursive descent over the notation, writing the S-expression
 // as it goes. Every nesting of the text (brackets, arguments, keyword forms,
 // prefix operators) counts against a depth bound, so no input can exhaust
-// the stack.
+// the stack. Where a '<' may begin a sequence or be a comparison, the
+// sequence is tried first without writing; a trial remembers how each
+// bracketed region it read ended, so no region is tried twice and the work
+// stays linear in the text.
 #pragma once
 
 #include <cstddef>
@@ -102,6 +105,11 @@ private:
     void more_elements(TokenKind closer, const char* closer_text, const Context& context);
     void generators(const Context& context);
     bool sequence_literal_at(std::size_t index);
+    // A '(' is read as a group or as arguments, each remembered apart.
+    enum class RegionKind { Bracketed, Arguments };
+    template <class Read>
+    void remembered(RegionKind kind, Read&& read);
+    Region& region_at(std::size_t index, RegionKind kind);
 
     Lexer lexer_;
     Workspace& workspace_;
@@ -109,6 +117,7 @@ private:
     std::size_t limit_;
     std::size_t pos_ = 0;  // index of the current token in workspace_.tokens
     int depth_ = 0;
+    int peak_ = 0;  // the deepest level reached since the innermost remembered region began
 };
 
 }  // namespace veltra

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "parser.h"
+#include "parser_regions.h"
 
 namespace veltra {
 namespace {
@@ -177,10 +178,12 @@ void Parser::postfix(const Context& context) {
         // In an element list, " (" begins the next element.
         if (context.next_element != NextElement::No && current().space_before) break;
         Nest nest(*this);
-        advance();
         ++applications;
         out_.expect(1);
-        arguments();
+        remembered(RegionKind::Arguments, [this] {
+            advance();
+            arguments();
+        });
     }
     if (applications != 0) out_.insert_expected(mark, std::string(applications, '('));
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "parser.h"
+#include "parser_regions.h"
 
 namespace veltra {
 
@@ -35,10 +36,10 @@ void Parser::primary(const Context& context) {
     }
     Nest nest(*this);
     switch (token.kind) {
-        case TokenKind::LeftParen: parenthesised(); return;
-        case TokenKind::LeftBrace: set_literal(); return;
-        case TokenKind::Less: sequence_literal(); return;
-        case TokenKind::LeftBracket: bracket_literal(); return;
+        case TokenKind::LeftParen: remembered(RegionKind::Bracketed, [this] { parenthesised(); }); return;
+        case TokenKind::LeftBrace: remembered(RegionKind::Bracketed, [this] { set_literal(); }); return;
+        case TokenKind::Less: remembered(RegionKind::Bracketed, [this] { sequence_literal(); }); return;
+        case TokenKind::LeftBracket: remembered(RegionKind::Bracketed, [this] { bracket_literal(); }); return;
         case TokenKind::If: if_form(context); return;
         case TokenKind::Let: let_form(context); return;
         case TokenKind::Forall: quantifier(context, "ALL"); return;

@@ -13,10 +13,13 @@ struct Refusal {
     Position where;
 };
 
-// Thrown inside the parser and caught by the drivers; the whole text is refused.
+// Thrown inside the parser and caught by the drivers; the whole text is
+// refused. A fatal one also ends a trial reading (nesting too deep).
 struct RefusalError {
     Refusal refusal;
-    RefusalError(std::string message, Position where) : refusal{std::move(message), where} {}
+    bool fatal = false;
+    RefusalError(std::string message, Position where, bool is_fatal = false)
+        : refusal{std::move(message), where}, fatal(is_fatal) {}
 };
 
 }  // namespace veltra
