@@ -47,6 +47,8 @@ void reset_binders() { binder_count = 0; }
 FromClause::FromClause(Node* clause) : rest_(clause) {
     ArgCursor parts(clause);
     if (parts.fetch(SYM) != sym_from) raise_error("invalid argument");
+    // A clause that ends after `from` has no variable cell to point at.
+    if (parts.rest() == nullptr) raise_error("too few arguments");
     variable_ = &parts.rest()->first.node;
     parts.fetch(SYM);
     rest_ = parts.rest();
