@@ -80,7 +80,7 @@ EntryScope::EntryScope()
     : saved_protect_(protect_top),
       saved_bindings_(binding_top),
       saved_floor_(binding_floor),
-      saved_params_(param_stack_root.first.node),
+      saved_params_(param_stack().size()),
       saved_depth_(eval_state.depth),
       nested_(entry_depth > 0) {
     if (nested_) {
@@ -96,7 +96,7 @@ EntryScope::EntryScope()
         binding_floor = nullptr;
         // Frames left behind by an abandoned evaluation must not be seen by
         // a lambda evaluated now.
-        param_stack_root.first.node = nullptr;
+        param_stack().clear();
         eval_state.depth = -1;
         // An interrupt that arrived while nothing was running has nothing to
         // abandon; it must not abandon the next evaluation instead.
@@ -111,7 +111,7 @@ EntryScope::~EntryScope() {
         protect_top = saved_protect_;
         binding_top = saved_bindings_;
         binding_floor = saved_floor_;
-        param_stack_root.first.node = saved_params_;
+        param_stack().resize(saved_params_);
         eval_state.depth = saved_depth_;
     } else {
         protect_top = nullptr;

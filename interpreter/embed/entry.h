@@ -32,7 +32,7 @@ private:
     Node* saved_protect_;
     Node* saved_bindings_;
     Node* saved_floor_;
-    Node* saved_params_;
+    std::size_t saved_params_;
     int saved_depth_;
     bool nested_;
 };

@@ -72,7 +72,7 @@ Node* make_function(Node* rest) {
     if (!renamed_before) rename_bound(rename_list.get(), &body_cell->first.node);
 
     Protected body(body_cell->first.node);
-    if (param_stack() != nullptr) {
+    if (!param_stack().empty()) {
         ShadowParams shadow(formals);
         body = copy_tree(body.get());
         capture_params(body.ref());

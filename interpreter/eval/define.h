@@ -15,8 +15,8 @@ void capture_params(Node** expression);
 // A copy of the LIST structure of an expression; other nodes are shared.
 Node* copy_tree(Node* expression);
 
-// Shadows, for its lifetime, the records of the innermost call's parameters
-// named like the given symbols (kind lowered by one, raised on every exit).
+// Shadows, for its lifetime, the entries of the innermost call's parameters
+// named like the given symbols (hidden from capture until every exit).
 class ShadowParams {
 public:
     ShadowParams() = default;
@@ -26,7 +26,7 @@ public:
     ShadowParams(const ShadowParams&) = delete;
     ShadowParams& operator=(const ShadowParams&) = delete;
 private:
-    std::vector<Node*> lowered_;
+    std::vector<std::size_t> lowered_;  // positions on the parameter stack
 };
 
 // The definition registers `ops` and `obs`.

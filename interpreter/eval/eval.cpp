@@ -1,6 +1,8 @@
 // eval.cpp - evaluate, apply_call and apply_fun.
 #include "eval/eval.h"
 
+#include <new>
+
 #include "eval/args.h"
 #include "eval/binders.h"
 #include "store/raise.h"
@@ -18,43 +20,25 @@ void reset_eval_state() {
 
 namespace {
 
-// Pushes one element (a frame marker or a parameter record) on the
-// parameter-record stack.
-void push_param(Node* element) {
-    Protected e(element);
-    Node* cell = newnode(LIST);
-    cell->first.node = e.get();
-    cell->second.node = param_stack_root.first.node;
-    param_stack_root.first.node = cell;
-}
-
-void push_param_frame(Node* formals) {
-    push_param(newnode(PARAM_FRAME));
-    for (Node* f = formals; f != nullptr; f = f->second.node) {
-        Node* sym = f->first.node;
-        char* name = copystring(symbol_name(sym));
-        Node* record;
+// The frame of one call on the parameter stack, popped on every exit.
+class ParamFrame {
+public:
+    explicit ParamFrame(Node* formals) : base_(param_stack().size()) {
         try {
-            record = newnode(PARAM_RECORD);
-        } catch (...) {
-            release_string(name);
-            throw;
+            param_stack().push_back({nullptr, nullptr, 0});
+            for (Node* f = formals; f != nullptr; f = f->second.node)
+                param_stack().push_back({f->first.node, symbol_value(f->first.node), 0});
+        } catch (const std::bad_alloc&) {
+            param_stack().resize(base_);
+            raise_error("insufficient node space");
         }
-        record->first.text = name;
-        record->second.node = symbol_value(sym);
-        push_param(record);
     }
-}
-
-// Popped records become symbols so that the sweep releases their name copies.
-void pop_param_frame() {
-    Node* cell = param_stack_root.first.node;
-    while (cell != nullptr && cell->first.node->kind != PARAM_FRAME) {
-        cell->first.node->kind = SYM;
-        cell = cell->second.node;
-    }
-    if (cell != nullptr) param_stack_root.first.node = cell->second.node;
-}
+    ~ParamFrame() { param_stack().resize(base_); }
+    ParamFrame(const ParamFrame&) = delete;
+    ParamFrame& operator=(const ParamFrame&) = delete;
+private:
+    std::size_t base_;
+};
 
 // Every argument is evaluated before any formal takes its value.
 void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
@@ -145,10 +129,9 @@ Node* apply_fun(Node* fun, Node* args) {
     if (formals != nullptr && formals->kind != LIST) raise_error("bad formal argument list");
     BindingScope scope;
     bind_arguments(formals, args, scope);
-    push_param_frame(formals);
+    ParamFrame frame(formals);
     Protected result;
     for (Node* c = fun->second.node; c != nullptr; c = c->second.node) result = evaluate(c->first.node);
-    pop_param_frame();
     return result.get();
 }
 

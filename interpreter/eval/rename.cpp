@@ -141,14 +141,15 @@ struct RenameVisitor {
     };
 };
 
-// Capture: parameter records of the innermost call, matched by name.
-Node* find_record(const char* name) {
-    for (Node* c = param_stack(); c != nullptr; c = cdr(c)) {
-        Node* record = car(c);
-        if (record == nullptr || record->kind == PARAM_FRAME) break;
-        if (std::strcmp(record->first.text, name) == 0) return record;
+// Capture: the parameters of the innermost call, matched by name; the
+// position of the entry on the parameter stack, or -1.
+long find_record(const char* name) {
+    const std::vector<ParamEntry>& stack = param_stack();
+    for (std::size_t i = stack.size(); i-- > 0;) {
+        if (stack[i].symbol == nullptr) break;
+        if (std::strcmp(symbol_name(stack[i].symbol), name) == 0) return static_cast<long>(i);
     }
-    return nullptr;
+    return -1;
 }
 
 struct CaptureVisitor {
@@ -156,8 +157,9 @@ struct CaptureVisitor {
     // running call bound, unless a binding form around this lambda (a let,
     // a comprehension) has rebound the same renamed variable since.
     void symbol(Node** slot) {
-        Node* record = find_record(symbol_name(*slot));
-        if (record != nullptr && record->kind == PARAM_RECORD) *slot = symbol_value(*slot);
+        const long record = find_record(symbol_name(*slot));
+        if (record >= 0 && param_stack()[static_cast<std::size_t>(record)].shadows == 0)
+            *slot = symbol_value(*slot);
     }
 
     struct Scope {
@@ -186,14 +188,16 @@ ShadowParams::ShadowParams(Node* formals) {
 }
 
 void ShadowParams::shadow(Node* symbol) {
-    Node* record = find_record(symbol_name(symbol));
-    if (record == nullptr) return;
-    --record->kind;  // PARAM_RECORD becomes SHADOWED_RECORD
-    lowered_.push_back(record);
+    const long record = find_record(symbol_name(symbol));
+    if (record < 0) return;
+    param_stack()[static_cast<std::size_t>(record)].shadows += 1;
+    lowered_.push_back(static_cast<std::size_t>(record));
 }
 
 ShadowParams::~ShadowParams() {
-    for (Node* record : lowered_) ++record->kind;
+    // The frame outlives the lambda being made; the bound is a safeguard.
+    for (std::size_t record : lowered_)
+        if (record < param_stack().size()) param_stack()[record].shadows -= 1;
 }
 
 Node* copy_tree(Node* expression) {

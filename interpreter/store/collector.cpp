@@ -132,8 +132,6 @@ void sweep_segment(Node* cells, int32_t count, void* ctx) {
         if (n->kind == STR && n->first.bits == 0 && n->second.text != nullptr) release_string(n->second.text);
         if (n->kind == LABEL && n->second.bits == kLabelOwnsText && n->first.text != nullptr)
             release_string(n->first.text);
-        // A parameter record abandoned by an error still owns its name copy.
-        if (n->kind == PARAM_RECORD && n->first.text != nullptr) release_string(n->first.text);
         n->kind = FREE;
         n->first.bits = 0;
         n->second.node = sc->free_list;
@@ -151,7 +149,10 @@ void mark_roots() {
     mark(protect_top);
     // The parameter records of running calls, whose saved values may be held
     // by nothing else.
-    mark(&param_stack_root);
+    for (const ParamEntry& e : param_stack()) {
+        mark(e.symbol);
+        mark(e.value);
+    }
     // Nodes made by the construction exports for a host.
     mark(host_nursery);
     mark(host_result);
@@ -166,7 +167,6 @@ void mark_roots() {
 void collect() {
     // Cells outside the pool are never cleared by the sweep: clear them here.
     for (Node* c = protect_top; c != nullptr; c = c->second.node) c->flags = 0;
-    param_stack_root.flags = 0;
 
     mark_roots();
 

@@ -14,7 +14,10 @@ Node* protect_top = nullptr;
 Node* binding_top = nullptr;
 Node* host_nursery = nullptr;
 Node* host_result = nullptr;
-Node param_stack_root = {LIST, 0, {nullptr}, {nullptr}};
+std::vector<ParamEntry>& param_stack() {
+    static std::vector<ParamEntry> entries;
+    return entries;
+}
 int32_t gc_stress_period = 0;
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kowlix.h"
 
@@ -28,7 +29,6 @@ enum : int32_t {
     TAGGED_LIMIT = KX_TAGGED_LIMIT,
     PARAM_FRAME = KX_PARAM_FRAME,
     PARAM_RECORD = KX_PARAM_RECORD,
-    SHADOWED_RECORD = KX_PARAM_RECORD - 1,
 };
 using Subr = KxSubr;
 
@@ -52,8 +52,9 @@ constexpr uintptr_t kLabelOwnsText = 1;
 //   TYPE            type record           null                     neither
 //   MACTYPE         (unused)              value                    second
 //   1000..1499      (unused)              tagged value             second
-//   PARAM_FRAME     null                  null                     second
-//   PARAM_RECORD    name copy (owned)     saved value              second
+//
+// (The kinds PARAM_FRAME and PARAM_RECORD name no cell of the store: calls
+// keep their parameters on the parameter stack below.)
 //
 // Transient meanings: a kind or field borrowed for a while, by one module.
 //   REL on a binding-stack pair: pushed but not activated yet (push_binding
@@ -63,12 +64,6 @@ constexpr uintptr_t kLabelOwnsText = 1;
 //       into the cells of the second chain of an unordered comparison and
 //       put back before node_equal returns or unwinds. node_equal never
 //       allocates, so the collector never meets the mark.
-//   SHADOWED_RECORD (PARAM_RECORD - 1): a parameter record hidden from the
-//       capture walk by a binding form that rebinds its name (the kind is
-//       lowered by one for the form's extent, raised again on every exit).
-//       Every kind below zero is followed through the second field only.
-//   SYM on a popped parameter record: pop_param_frame turns records into
-//       symbols so that the sweep releases their name copies.
 //   STR with a non-null first field: a string that does not own its text
 //       (the sweep releases the text only when the first field is null).
 //   LABEL with kLabelOwnsText in its second field: a label node that owns a
@@ -218,11 +213,17 @@ private:
     Node* mark_;
 };
 
-// The parameter-record stack of running calls: a global cell whose first
-// field holds the chain (PARAM_FRAME and PARAM_RECORD nodes, top first).
-// A root of the collector, whatever the protection chain holds.
-extern Node param_stack_root;
-inline Node* param_stack() { return param_stack_root.first.node; }
+// The parameter stack of running calls, outside the store so that a call
+// costs no cells for it: for each call a frame marker (symbol null), then
+// one entry per parameter with the value it was bound to. Symbols and
+// values are roots of the collector. An entry shadowed by a binding form
+// inside the call is hidden from capture while the form is being made.
+struct ParamEntry {
+    Node* symbol;
+    Node* value;
+    int32_t shadows;
+};
+std::vector<ParamEntry>& param_stack();
 
 // Symbols. intern gives the one symbol of a name, entering it in the symbol
 // list when new (the name "nil" gives the null reference, the empty

@@ -66,7 +66,7 @@ TEST_F(EvalTest, EveryEntryPointStartsWithAnEmptyParameterStack) {
     set_symbol_value(h_sym, make_fun(formals.get(), body.get()));
     EXPECT_EQ(libkxevalstr("(mend-h 7)"), KX_NONE);  // abandons a frame
     EXPECT_EQ(libkxevalstr("(add 1 1)")->first.value, 2);
-    EXPECT_EQ(param_stack(), nullptr);
+    EXPECT_TRUE(param_stack().empty());
     EXPECT_EQ(binding_top, nullptr);
     EXPECT_EQ(eval_state.depth, -1);
 }
@@ -74,9 +74,11 @@ TEST_F(EvalTest, EveryEntryPointStartsWithAnEmptyParameterStack) {
 TEST_F(EvalTest, ParameterFrameIsPoppedAfterACall) {
     Node* x = xlenter("mend-x");
     // The body looks at the parameter stack while the call runs.
-    static int32_t seen_kind = 0;
+    static Node* seen_symbol = nullptr;
+    static int32_t seen_value = 0;
     xlsubr("peek-params", [](Node*) -> Node* {
-        seen_kind = car(param_stack())->kind;
+        seen_symbol = param_stack().back().symbol;
+        seen_value = param_stack().back().value->first.value;
         return nullptr;
     });
     Node* p_sym = xlenter("mend-p");
@@ -84,22 +86,23 @@ TEST_F(EvalTest, ParameterFrameIsPoppedAfterACall) {
     Protected body(l1sexp(xlenter("peek-params")));
     set_symbol_value(p_sym, make_fun(formals.get(), body.get()));
     ASSERT_NE(libkxevalstr("(mend-p 1)"), KX_NONE);
-    EXPECT_EQ(seen_kind, PARAM_RECORD);
+    EXPECT_EQ(seen_symbol, x);
+    EXPECT_EQ(seen_value, 1);
+    EXPECT_TRUE(param_stack().empty());
 }
 
-// The parameter-record stack as text, top first: "name=value" per record
-// (the name being a private copy), "|" per frame marker.
+// The parameter stack as text, top first: "name=value" per parameter, "|"
+// per frame marker.
 std::string params_seen;
 Node* show_params(Node*) {
     params_seen.clear();
-    for (Node* c = param_stack(); c != nullptr; c = cdr(c)) {
-        Node* e = car(c);
-        if (e->kind == PARAM_FRAME) {
+    const std::vector<ParamEntry>& stack = param_stack();
+    for (std::size_t i = stack.size(); i-- > 0;) {
+        if (stack[i].symbol == nullptr) {
             params_seen += "|";
         } else {
-            Node* sym = xlenter(e->first.text);
-            params_seen += e->first.text != symbol_name(sym) ? std::string(e->first.text) : "SHARED";
-            params_seen += "=" + std::to_string(e->second.node->first.value) + " ";
+            params_seen += std::string(symbol_name(stack[i].symbol)) + "=" +
+                           std::to_string(stack[i].value->first.value) + " ";
         }
     }
     return nullptr;
