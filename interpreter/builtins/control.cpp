@@ -55,6 +55,7 @@ Node* prim_prog1(Node* args) {
 Node* prim_while(Node* args) {
     Protected kept;
     for (;;) {
+        poll_interrupt();
         ArgCursor arg(args);
         Node* condition = arg.eval();
         if (!is_truth(condition)) bad_type();
@@ -67,7 +68,10 @@ Node* prim_repeat(Node* args) {
     ArgCursor arg(args);
     const int32_t count = arg.eval_int();
     Protected kept;
-    for (int32_t i = 0; i < count; ++i) kept = run_body(arg);
+    for (int32_t i = 0; i < count; ++i) {
+        poll_interrupt();
+        kept = run_body(arg);
+    }
     return kept.get();
 }
 
@@ -91,6 +95,7 @@ Node* prim_foreach(Node* args) {
     Protected saved(symbol_value(var));
     Protected kept;
     for (Node* cell = coll.get(); cell != nullptr; cell = cdr(cell)) {
+        poll_interrupt();
         set_symbol_value(var, car(cell));
         kept = run_body(arg);
     }

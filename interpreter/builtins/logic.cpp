@@ -110,6 +110,7 @@ Node* quantify(Node* args, Quantifier q) {
     if (q == Quantifier::Exist1) {
         int count = 0;
         for (; c != nullptr && count < 2; c = cdr(c)) {
+            poll_interrupt();
             scope.bind_now(var, car(c));
             Node* value = evaluate(body);
             if (!is_truth(value)) raise_error("bad argument type");
@@ -122,6 +123,7 @@ Node* quantify(Node* args, Quantifier q) {
     Node* const keep_going = q == Quantifier::All ? sym_true : sym_false;
     Node* value = keep_going;
     for (; c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         scope.bind_now(var, car(c));
         value = evaluate(body);
         scope.unwind();

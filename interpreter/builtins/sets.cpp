@@ -132,6 +132,7 @@ Node* prim_inseg(Node* args) {
     arg.end();
     ChainBuilder out;
     for (int32_t i = 1; i <= n; ++i) {
+        poll_interrupt();
         out.append(make_int(i), SET);
         if (i == n) break;  // n may be the largest INT
     }

@@ -83,6 +83,7 @@ Node* comprehend(Node* args) {
     gens[0].mark = binding_top;
     int r = 0;
     while (r >= 0) {
+        poll_interrupt();
         Generator& g = gens[r];
         if (g.cursor == nullptr) {
             g.cursor = g.collection;

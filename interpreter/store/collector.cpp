@@ -175,9 +175,10 @@ void collect() {
     free_list_head() = sc.free_list;
     store_counters.free_nodes = sc.free_count;
 
-    if (sc.free_list == nullptr) {
-        add_segment();
-    } else if (growth_policy == GrowthPolicy::Roomy && store_counters.free_nodes < store_counters.nodes / 2) {
+    if (sc.free_list == nullptr) add_segment();
+    // A collection that freed nothing grows the store by the rule above,
+    // then as roomily as any other.
+    if (growth_policy == GrowthPolicy::Roomy && store_counters.free_nodes < store_counters.nodes / 2) {
         const int64_t wanted = static_cast<int64_t>(store_counters.nodes) - 2 * static_cast<int64_t>(store_counters.free_nodes);
         if (wanted > 0 && wanted <= INT32_MAX - static_cast<int64_t>(store_counters.nodes)) add_segment_of(static_cast<int32_t>(wanted));
     }

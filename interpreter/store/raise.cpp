@@ -26,6 +26,31 @@ const char* hard_stack_limit = nullptr;
 bool use_reserve = false;
 }  // namespace
 
+namespace {
+
+// The most stack an evaluation may use, whatever the limit says: with no
+// limit (or one of terabytes) the guard would never fire and endless
+// recursion would eat the memory instead. A thread whose stack cannot be
+// read gets the same budget.
+constexpr std::size_t kStackCeiling = std::size_t{64} * 1024 * 1024;
+
+// The usable part of a stack whose lowest address is low, of size bytes,
+// seen from here: a margin below for the report and the unwinding.
+void set_limits(const char* here, const char* low, std::size_t size, const char** limit, const char** hard) {
+    std::size_t margin = 256 * 1024 + size / 8;
+    if (margin > size / 2) margin = size / 2;
+    const char* floor = low + margin;
+    if (here > floor && static_cast<std::size_t>(here - floor) > kStackCeiling) {
+        // Within the ceiling, with the same margin below it.
+        floor = here - kStackCeiling;
+        margin = 256 * 1024 + kStackCeiling / 8;
+    }
+    *limit = floor;
+    *hard = floor - margin + margin / 4;
+}
+
+}  // namespace
+
 // A thread's stack stays where it is, and finding it is slow (for the main
 // thread the C library reads /proc/self/maps): each thread looks once.
 void note_stack_base() {
@@ -34,17 +59,21 @@ void note_stack_base() {
     thread_local const char* thread_hard_limit = nullptr;
     if (!noted) {
         noted = true;
+        const char* here = static_cast<const char*>(__builtin_frame_address(0));
+        bool known = false;
         pthread_attr_t attr;
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             void* low = nullptr;
             std::size_t size = 0;
-            if (pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr) {
-                std::size_t margin = 256 * 1024 + size / 8;
-                if (margin > size / 2) margin = size / 2;
-                thread_limit = static_cast<const char*>(low) + margin;
-                thread_hard_limit = static_cast<const char*>(low) + margin / 4;
+            if (pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr && size != 0) {
+                set_limits(here, static_cast<const char*>(low), size, &thread_limit, &thread_hard_limit);
+                known = true;
             }
             pthread_attr_destroy(&attr);
+        }
+        if (!known) {
+            const std::size_t size = kStackCeiling + kStackCeiling / 4;
+            set_limits(here, here - size, size, &thread_limit, &thread_hard_limit);
         }
     }
     stack_limit = thread_limit;
@@ -60,11 +89,9 @@ void check_stack() {
 StackReserve::StackReserve() : saved_(use_reserve) { use_reserve = true; }
 StackReserve::~StackReserve() { use_reserve = saved_; }
 
-void poll_interrupt() {
-    if (interrupt_pending) {
-        interrupt_pending = 0;
-        raise_error("Interrupt by user");
-    }
+void raise_interrupt() {
+    interrupt_pending = 0;
+    raise_error("Interrupt by user");
 }
 
 }  // namespace kx

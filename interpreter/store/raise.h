@@ -46,8 +46,13 @@ private:
     bool saved_;
 };
 
-// Set by the console-interrupt handler; the evaluator polls it.
+// Set by the console-interrupt handler; the evaluator polls it at every
+// application and in every loop a program can make long (a load and a
+// branch), and raises "Interrupt by user" from ordinary code.
 extern volatile int interrupt_pending;
-void poll_interrupt();
+[[noreturn]] void raise_interrupt();
+inline void poll_interrupt() {
+    if (interrupt_pending) raise_interrupt();
+}
 
 }  // namespace kx

@@ -1,9 +1,14 @@
 // eval_test.cpp - application, the error path's resets, and interruption.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "store/raise.h"
 #include "eval/eval.h"
@@ -144,6 +149,35 @@ TEST_F(EvalTest, InterruptAbandonsTheEvaluation) {
     v = libkxevalstr("(add 2 3)");
     ASSERT_NE(v, KX_NONE);
     EXPECT_EQ(v->first.value, 5);
+}
+
+// Loops that apply no function, and long single primitives: the interrupt
+// stops each of them, and the interpreter goes on.
+TEST_F(EvalTest, InterruptStopsLoopsThatApplyNoFunction) {
+    const char* const loops[] = {
+        "(while true 1)",
+        "(while true)",
+        "(repeat 2147483647 1)",
+        "(card (inseg 2147483647))",
+        "(foreach x (makeset 1 2) (while true))",
+        "(seq 1 (from x (inseg 4000)) (from y (inseg 4000)) (from z (inseg 4000)))",
+        "(ALL x (makeset 1 2) (while true))",
+    };
+    for (const char* loop : loops) {
+        std::thread sender([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::kill(::getpid(), SIGINT);
+        });
+        testing::internal::CaptureStderr();
+        Node* result = libkxevalstr(loop);
+        const std::string err = testing::internal::GetCapturedStderr();
+        sender.join();
+        EXPECT_EQ(result, KX_NONE) << loop;
+        EXPECT_EQ(err.rfind("\nerror: Interrupt by user\n", 0), 0u) << loop << ": " << err;
+        Node* v = libkxevalstr("(add 2 3)");
+        ASSERT_NE(v, KX_NONE) << loop;
+        EXPECT_EQ(v->first.value, 5) << loop;
+    }
 }
 
 TEST_F(EvalTest, BacktraceKeepsTheOutermostHundredCalls) {
