@@ -10,13 +10,42 @@
 #include "kowlix.h"
 #include "store/store.h"
 
+namespace {
+
+// A null pointer where a text or a buffer must be: the export's failure,
+// reported as any error of its kind is.
+Node* refuse_null() {
+    return kx::outside_evaluation([]() -> Node* { kx::raise_error("bad argument type"); }, KX_NONE);
+}
+
+}  // namespace
+
 extern "C" {
 
-KX_API int libkxinit(int count, char** vector) { return kx::start_up(count, vector); }
-KX_API Node* libkxevalstr(const char* text) { return kx::eval_text(text); }
-KX_API Node* libkxeval(Node* node) { return kx::eval_node(node); }
-KX_API int kxInit(const char* filename) { return kx::start_up_on(filename); }
-KX_API int kxEval(const char* text, char* out) { return kx::eval_to_text(text, out); }
+KX_API int libkxinit(int count, char** vector) {
+    if (vector == nullptr) count = 0;
+    return kx::start_up(count, vector);
+}
+KX_API Node* libkxevalstr(const char* text) {
+    if (text == nullptr) return kx::run_entry([]() -> Node* { kx::raise_error("bad argument type"); });
+    return kx::eval_text(text);
+}
+KX_API Node* libkxeval(Node* node) {
+    if (node == KX_NONE) return kx::run_entry([]() -> Node* { kx::raise_error("bad argument type"); });
+    return kx::eval_node(node);
+}
+KX_API int kxInit(const char* filename) {
+    if (filename == nullptr) return kx::start_up(0, nullptr) != 0 ? 1 : 0;
+    return kx::start_up_on(filename);
+}
+KX_API int kxEval(const char* text, char* out) {
+    if (text == nullptr) {
+        if (out != nullptr) out[0] = '\0';
+        refuse_null();
+        return 1;
+    }
+    return kx::eval_to_text(text, out);
+}
 
 KX_API int kxStoreGrowth(int policy) {
     const int previous = kx::growth_policy == kx::GrowthPolicy::Roomy ? KX_GROWTH_ROOMY : KX_GROWTH_STRICT;
@@ -25,8 +54,14 @@ KX_API int kxStoreGrowth(int policy) {
     return previous;
 }
 
-KX_API Node* xlenter(const char* name) { return kx::intern(name); }
-KX_API Node* xlsubr(const char* name, KxSubr routine) { return kx::define_primitive(name, routine); }
+KX_API Node* xlenter(const char* name) {
+    if (name == nullptr) return refuse_null();
+    return kx::outside_evaluation([name] { return kx::intern(name); }, KX_NONE);
+}
+KX_API Node* xlsubr(const char* name, KxSubr routine) {
+    if (name == nullptr || routine == nullptr) return refuse_null();
+    return kx::outside_evaluation([=] { return kx::define_primitive(name, routine); }, KX_NONE);
+}
 
 KX_API int arg_number(Node* args) { return kx::host_arg_count(args); }
 // Called outside any host primitive, an error has nowhere to unwind to: it is
@@ -69,6 +104,7 @@ KX_API int kxRelease(Node* node) { return kx::host_release(node) ? 1 : 0; }
 // The text is cut at kNotationBufferSize bytes, zero-terminated. Outside any
 // evaluation an error ends the call with the text written up to the fault.
 KX_API int sexp2vel(char* buffer, Node* node) {
+    if (buffer == nullptr) return 0;
     return kx::outside_evaluation(
         [=] {
             kx::notation_to_buffer(buffer, kx::kNotationBufferSize, node);
@@ -77,7 +113,13 @@ KX_API int sexp2vel(char* buffer, Node* node) {
         0);
 }
 
-KX_API int sexp2str(char* buffer, Node* node) { return kx::evaluable_text(buffer, node); }
-KX_API Node* str2sexp(const char* text) { return kx::eval_evaluable_text(text); }
+KX_API int sexp2str(char* buffer, Node* node) {
+    if (buffer == nullptr) return 0;
+    return kx::evaluable_text(buffer, node);
+}
+KX_API Node* str2sexp(const char* text) {
+    if (text == nullptr) return refuse_null();
+    return kx::eval_evaluable_text(text);
+}
 
 }  // extern "C"

@@ -202,9 +202,9 @@ void append_result_text(std::string& out, Node* value) {
 }  // namespace
 
 int eval_to_text(const char* text, char* out) {
-    out[0] = '\0';
+    if (out != nullptr) out[0] = '\0';
     Node* value = eval_text(text);
-    if (value == KX_NONE) return 1;
+    if (value == KX_NONE || out == nullptr) return 1;
     std::string result;
     append_result_text(result, value);
     result.copy(out, result.size());

@@ -59,7 +59,7 @@ void load_prelude() {
 
 int start_up(int count, char** vector) {
     int start = 0;
-    if (count > 1 && std::strcmp(vector[1], "-n") == 0) {
+    if (count > 1 && vector[1] != nullptr && std::strcmp(vector[1], "-n") == 0) {
         static char stdout_buffer[512];
         std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
         loader_state.quiet = true;
@@ -83,6 +83,7 @@ int start_up(int count, char** vector) {
     install_interrupt_handler();
     status = run_entry([count, vector, start] {
         for (int i = start; i < count; ++i) {
+            if (vector[i] == nullptr) continue;  // no name, no file
             Protected name(make_string(vector[i]));
             Protected arglist(cons(name.get(), nullptr));
             prim_load(arglist.get());

@@ -72,6 +72,25 @@ struct Node {
 /* The reference whose bits are all ones: "no such element" / failure. */
 #define KX_NONE ((Node *)(intptr_t)-1)
 
+/* Null pointers. A null node is the empty collection, a value like any
+   other. A null text or buffer is answered as follows, never with a crash;
+   "reported" means the error report "\nerror: bad argument type\n" on
+   standard error, as for any error of the export:
+     libkxinit    a null vector loads nothing (count taken as 0); a null
+                  name in the vector is skipped
+     kxInit       null: starts loading nothing
+     libkxevalstr null: reported, KX_NONE   (libkxeval: KX_NONE as the node)
+     kxEval       null text: reported, out made empty; null out: the text is
+                  evaluated and nothing written; always 1
+     xlenter      null: reported, KX_NONE
+     xlsubr       null name or routine: reported, KX_NONE
+     strsexp      null: reported, KX_NONE (see the constructors)
+     sexp2vel, sexp2str
+                  null buffer: nothing written, 0
+     str2sexp     null: reported, KX_NONE
+   The exports that take nodes only (arg_n, getele, conssexp, kxKeep, ...)
+   say below what they do with KX_NONE. */
+
 /* Start-up and evaluation entry points. */
 KX_API int libkxinit(int count, char **vector);
 KX_API Node *libkxevalstr(const char *text);

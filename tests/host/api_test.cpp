@@ -425,6 +425,32 @@ TEST(Store, RoomyGrowthKeepsHalfTheStoreFree) {
     EXPECT_EQ(kxStoreGrowth(KX_GROWTH_STRICT), KX_GROWTH_ROOMY);
 }
 
+TEST(NullPointers, EachExportAnswersWithItsFailure) {
+    const host::Output o = host::capture([] {
+        EXPECT_EQ(libkxevalstr(nullptr), KX_NONE);
+        EXPECT_EQ(libkxeval(KX_NONE), KX_NONE);
+        EXPECT_EQ(xlenter(nullptr), KX_NONE);
+        EXPECT_EQ(xlsubr(nullptr, [](Node*) -> Node* { return nullptr; }), KX_NONE);
+        EXPECT_EQ(xlsubr("null-routine", nullptr), KX_NONE);
+        EXPECT_EQ(str2sexp(nullptr), KX_NONE);
+        char out[8] = "kept";
+        EXPECT_EQ(kxEval(nullptr, out), 1);
+        EXPECT_STREQ(out, "");
+    });
+    // One report per refusal, each the report of an error.
+    std::size_t reports = 0;
+    for (std::size_t at = o.err.find("\nerror: bad argument type\n"); at != std::string::npos;
+         at = o.err.find("\nerror: bad argument type\n", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 7u) << o.err;
+    EXPECT_EQ(kxEval("(def evaluated-without-out 1)", nullptr), 1);
+    EXPECT_EQ(value_text("evaluated-without-out"), "1 \n");
+    EXPECT_EQ(sexp2vel(nullptr, intsexp(1)), 0);
+    EXPECT_EQ(sexp2str(nullptr, intsexp(1)), 0);
+    EXPECT_EQ(value_text("null-routine"), " {}\n") << "no primitive was made";
+    EXPECT_EQ(value_text("(add 1 2)"), "3 \n");
+}
+
 TEST(Symbols, XlenterInterns) {
     Node* fresh = xlenter("host-fresh-name");
     ASSERT_EQ(kind_of(fresh), KX_SYM);

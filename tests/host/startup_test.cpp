@@ -115,6 +115,28 @@ TEST(StartUp, VectorsAndModelFiles) {
     }
 }
 
+TEST(StartUp, NullPointersLoadNothing) {
+    const struct {
+        const char* label;
+        int (*start)();
+    } cases[] = {
+        {"kxInit(NULL)", [] { return kxInit(nullptr); }},
+        {"libkxinit with no vector", [] { return libkxinit(3, nullptr); }},
+        {"null names skipped", [] {
+             static std::string model = kModel;
+             char* vector[] = {nullptr, model.data(), nullptr};
+             return libkxinit(3, vector);
+         }},
+    };
+    for (const auto& c : cases) {
+        const Started s = start_in_child(c.start);
+        EXPECT_EQ(s.result, 1) << c.label;
+        EXPECT_TRUE(s.usable) << c.label;
+        EXPECT_EQ(s.output.err, "") << c.label;
+    }
+    EXPECT_EQ(start_in_child(cases[2].start).defined, "model-square ");
+}
+
 // A fresh directory for the files a case writes, removed with them.
 class ScratchDirectory {
 public:
