@@ -17,14 +17,16 @@ namespace kx {
 namespace {
 
 // The handler only raises a flag; the evaluator polls it at each application
-// and raises the error from ordinary code.
+// and in its loops, and raises the error from ordinary code. Without
+// SA_RESTART a console read waiting for a line returns at once, so that the
+// interrupt reaches the idle prompt too.
 void on_interrupt(int) { interrupt_pending = 1; }
 
 void install_interrupt_handler() {
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
 }
 

@@ -1,6 +1,7 @@
 // loader.cpp - console input and nested source loading.
 #include "io/loader.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "eval/eval.h"
@@ -29,7 +30,24 @@ int console_next(void*) {
         // The prompt must be visible before the read blocks.
         std::fflush(stdout);
     }
-    int c = std::getc(stdin);
+    int c;
+    for (;;) {
+        // An interrupt that came while the prompt was written.
+        if (interrupt_pending) {
+            l.line_start = true;
+            raise_interrupt();
+        }
+        c = std::getc(stdin);
+        if (c != EOF || !std::ferror(stdin) || errno != EINTR) break;
+        // A signal broke the wait for input. The console interrupt abandons
+        // the read at once: the line being typed is dropped, and the next
+        // read starts with a prompt.
+        std::clearerr(stdin);
+        if (interrupt_pending) {
+            l.line_start = true;
+            raise_interrupt();
+        }
+    }
     if (c == '\n') l.line_start = true;
     return c == EOF ? -1 : c;
 }
