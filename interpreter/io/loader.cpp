@@ -55,7 +55,14 @@ int console_next(void*) {
 int load_next(void*) {
     FILE* file = loader_state.current_file;
     int c = std::getc(file);
-    if (std::ferror(file)) raise_error("read error");
+    if (std::ferror(file)) {
+        // A read from a pipe or a terminal broken by the console interrupt.
+        if (interrupt_pending) {
+            std::clearerr(file);
+            raise_interrupt();
+        }
+        raise_error("read error");
+    }
     return c == EOF ? -1 : c;
 }
 

@@ -210,7 +210,13 @@ int text_next(void* context) {
 }
 
 int stream_next(void* context) {
-    int c = std::getc(static_cast<FILE*>(context));
+    FILE* stream = static_cast<FILE*>(context);
+    int c = std::getc(stream);
+    // A read from a pipe broken by the console interrupt is the interrupt.
+    if (c == EOF && interrupt_pending && std::ferror(stream)) {
+        std::clearerr(stream);
+        raise_interrupt();
+    }
     if (c == EOF) raise_error("end of file");
     return c;
 }
