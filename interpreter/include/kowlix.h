@@ -101,8 +101,9 @@ KX_API int kxEval(const char *text, char *out);
 /* How the store grows. KX_GROWTH_STRICT, the default: a collection adds a
    segment only when it freed no cell, so a store whose live part nearly
    fills it collects again after a few allocations. KX_GROWTH_ROOMY: a
-   collection that leaves less than half the store free also adds a segment
-   that makes half of it free (when the heap allows), so that the time spent
+   collection that leaves less than half the store free (or fewer than
+   65,536 cells) also adds a segment that makes it so (when the heap
+   allows), so that the time spent
    collecting stays proportional to what a program allocates; (mem) then
    shows more cells and segments. A setting of the process, kept across
    start-ups; call it before or after libkxinit. Answers the setting it

@@ -178,9 +178,15 @@ void collect() {
     if (sc.free_list == nullptr) add_segment();
     // A collection that freed nothing grows the store by the rule above,
     // then as roomily as any other.
-    if (growth_policy == GrowthPolicy::Roomy && store_counters.free_nodes < store_counters.nodes / 2) {
-        const int64_t wanted = static_cast<int64_t>(store_counters.nodes) - 2 * static_cast<int64_t>(store_counters.free_nodes);
-        if (wanted > 0 && wanted <= INT32_MAX - static_cast<int64_t>(store_counters.nodes)) add_segment_of(static_cast<int32_t>(wanted));
+    if (growth_policy == GrowthPolicy::Roomy) {
+        const int64_t nodes = store_counters.nodes;
+        const int64_t free = store_counters.free_nodes;
+        // Enough for half the store to be free, and never less than the
+        // floor, so that a small program does not collect every few
+        // thousand allocations.
+        int64_t wanted = nodes - 2 * free;
+        if (kRoomyFreeFloor - free > wanted) wanted = kRoomyFreeFloor - free;
+        if (wanted > 0 && wanted <= INT32_MAX - nodes) add_segment_of(static_cast<int32_t>(wanted));
     }
     store_counters.collections += 1;
 }

@@ -115,11 +115,14 @@ int add_segment_of(int32_t count);
 
 // When a collection adds cells. Strict: only when it freed none (a store
 // whose live part nearly fills it then collects every few allocations).
-// Roomy: also whenever less than half the store is free, one segment large
-// enough to make it half, so that marking stays proportional to allocation.
+// Roomy: also whenever less than half the store (or fewer than
+// kRoomyFreeFloor cells) is free, one segment large enough to make it so, so
+// that marking stays proportional to allocation.
 // A setting of the process, kept across start-ups.
 enum class GrowthPolicy { Strict, Roomy };
 extern GrowthPolicy growth_policy;
+// Roomy growth also keeps at least this many cells free.
+constexpr int64_t kRoomyFreeFloor = 65536;
 
 // Shorthands used everywhere.
 inline Node* car(const Node* n) { return n->first.node; }
