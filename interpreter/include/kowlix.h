@@ -103,9 +103,8 @@ KX_API int kxEval(const char *text, char *out);
    fills it collects again after a few allocations. KX_GROWTH_ROOMY: a
    collection that leaves less than half the store free (or fewer than
    65,536 cells) also adds a segment that makes it so (when the heap
-   allows), so that the time spent
-   collecting stays proportional to what a program allocates; (mem) then
-   shows more cells and segments. A setting of the process, kept across
+   allows), so that the time spent collecting stays proportional to what a
+   program allocates; (mem) then shows more cells and segments. A setting of the process, kept across
    start-ups; call it before or after libkxinit. Answers the setting it
    replaces; any other value than the two leaves the setting as it is. */
 #define KX_GROWTH_STRICT 0
@@ -132,8 +131,9 @@ KX_API Node *xlsubr(const char *name, KxSubr routine);
    through the host's frames: C code must be compiled with unwind tables (the
    default of GCC and clang on x86-64 Linux; otherwise -fexceptions), and C++
    code must not catch (...) around these calls. Called outside any host
-   primitive, these functions report an error on standard error and answer
-   KX_NONE (arg_number: the count of cells of a chain, 0 for anything else). */
+   primitive, arg_n and arg_n_opt evaluate as inside one, but an error is
+   reported on standard error and answered with KX_NONE. arg_number counts
+   the cells of a chain (0 for anything else, KX_NONE included). */
 KX_API int arg_number(Node *args);
 KX_API Node *arg_n(int n, Node *args, int kind);
 KX_API Node *arg_n_opt(int n, Node *args, int kind);
