@@ -28,6 +28,13 @@ void install_interrupt_handler() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
+    // A program writing into a pipe whose reader has gone must get a write
+    // error, not end the host's process. A host's own choice is kept.
+    struct sigaction pipe_action {};
+    if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) {
+        pipe_action.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &pipe_action, nullptr);
+    }
 }
 
 // The one list of modules, in the order that makes the symbol list.

@@ -98,7 +98,9 @@ int repl(bool display) {
         libkxeval(show.form);
         show.value_cell->first.node = nullptr;
         if (show.newline_after) std::fputc('\n', stdout);
-        std::fflush(stdout);
+        // The library keeps a broken pipe from ending the process; with no
+        // one left to read the values, the session ends here.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;
     }
 }
 
