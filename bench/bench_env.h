@@ -1,9 +1,9 @@
 // bench_env.h - the interpreter every benchmark case of kx_bench shares.
 //
 // One start-up serves all cases. A case whose figures depend on the size of
-// the store starts a store of its own (start_fresh); the values and
-// definitions other cases made before are gone then, so each file makes its
-// own again through prepare_once, once per start-up.
+// the store or of the symbol list has a store of its own (OwnStore); the
+// values and definitions other cases made before are gone then, so each file
+// makes its own again through prepare_once, once per start-up.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,7 +21,10 @@ inline unsigned& startups() {
     return count;
 }
 
+// The first start-up sets the roomy growth rule, as kx and the bridge run
+// the library; the store cases set the rule they measure themselves.
 inline void start_fresh() {
+    if (startups() == 0) kxStoreGrowth(KX_GROWTH_ROOMY);
     libkxinit(0, nullptr);
     ++startups();
 }
@@ -29,6 +32,17 @@ inline void start_fresh() {
 inline void ensure_started() {
     if (startups() == 0) start_fresh();
 }
+
+// A store of one case's own, from a fresh start-up. The case after it gets a
+// fresh one too, so that neither the size this store grew to nor the symbols
+// entered in it reach that case's figures.
+class OwnStore {
+public:
+    OwnStore() { start_fresh(); }
+    ~OwnStore() { start_fresh(); }
+    OwnStore(const OwnStore&) = delete;
+    OwnStore& operator=(const OwnStore&) = delete;
+};
 
 // Runs prepare when the store is not the one it last ran in; seen is the
 // caller's own record of that.

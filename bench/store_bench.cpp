@@ -26,7 +26,7 @@ void make_room(int64_t count) {
 // passes over the whole store, so each case has a store of its own that
 // holds little more than the list.
 void BM_CollectLiveList(benchmark::State& state) {
-    kxbench::start_fresh();
+    kxbench::OwnStore own;
     make_room(state.range(0));
     kx::ChainBuilder chain;
     for (int64_t i = 0; i < state.range(0); ++i) chain.append(nullptr);
@@ -39,7 +39,7 @@ BENCHMARK(BM_CollectLiveList)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 // lists down to the empty leaves: the marking goes down both fields. A store
 // of its own, as for the list.
 void BM_CollectLiveTree(benchmark::State& state) {
-    kxbench::start_fresh();
+    kxbench::OwnStore own;
     kxbench::held_value("(def make_tree lambda (d) (if (eq d 0) nil (list (make_tree (sub d 1)) (make_tree (sub d 1)))))");
     make_room(int64_t{4} << state.range(0));
     Node* tree = kxbench::held_value("(make_tree " + std::to_string(state.range(0)) + ")");
@@ -60,7 +60,7 @@ void count_collections(benchmark::State& state, int32_t collections_before) {
 // each growth rule: how often the pool runs dry, and what each collection
 // costs, depend on the room the rule left.
 void BM_AllocateBesideLiveList(benchmark::State& state) {
-    kxbench::start_fresh();
+    kxbench::OwnStore own;
     const int policy = static_cast<int>(state.range(1));
     kxbench::GrowthRule rule(policy);
     kx::ChainBuilder live;
@@ -80,6 +80,7 @@ BENCHMARK(BM_AllocateBesideLiveList)
 // Building a live list from a fresh store, the store growing as its rule
 // says: every cell stays reachable, so every collection frees nothing.
 void BM_GrowStoreForLiveList(benchmark::State& state) {
+    kxbench::OwnStore own;
     const int policy = static_cast<int>(state.range(1));
     int32_t collections = 0;
     for (auto _ : state) {

@@ -13,10 +13,10 @@ void BM_InternNewestName(benchmark::State& state) {
 BENCHMARK(BM_InternNewestName);
 
 // A name the first module entered, near the end of the list, behind the
-// given number of symbols a program entered after start-up (in a fresh
-// store, so that other cases keep a short list).
+// given number of symbols a program entered after start-up (in a store of
+// its own, so that other cases keep a short list).
 void BM_InternEarlyName(benchmark::State& state) {
-    kxbench::start_fresh();
+    kxbench::OwnStore own;
     for (int64_t i = 0; i < state.range(0); ++i) xlenter(("user_name_" + std::to_string(i)).c_str());
     for (auto _ : state) benchmark::DoNotOptimize(xlenter("gc"));
 }
