@@ -57,7 +57,7 @@ declare -A program=([kx]="${kx[*]}") extension=([kx]=kx)
 python=$(find_python) && { columns+=(python); program[python]=$python; extension[python]=py; }
 lua=$(find_lua) && { columns+=(lua); program[lua]=$lua; extension[lua]=lua; }
 [[ -n $python ]] || echo "compare.sh: no python3; its column is left out" >&2
-[[ -n $lua ]] || echo "compare.sh: no Lua 5.4 (install-peers.sh in the shared folder); its column is left out" >&2
+[[ -n $lua ]] || echo "compare.sh: no Lua 5.4 (Debian's lua5.4 package); its column is left out" >&2
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kxcompare.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
