@@ -90,11 +90,12 @@ peer_checksum() {
 }
 
 # cell WANT: CELL becomes the cell of the last measure: its time, with the
-# checksum beside it when that is not WANT (which makes the status 1).
+# checksum beside it when that is not WANT (which makes the status 1). With
+# no peer to give the checksum at 2N, WANT is empty and nothing is checked.
 cell() {
     CELL=$MEASURED_TIME
-    if [[ $MEASURED_TIME =~ ^[0-9.]+$ && $MEASURED_SUM != "$1" ]]; then
-        CELL="$MEASURED_TIME (checksum $MEASURED_SUM, want ${1:-unknown})"
+    if [[ $MEASURED_TIME =~ ^[0-9.]+$ && -n $1 && $MEASURED_SUM != "$1" ]]; then
+        CELL="$MEASURED_TIME (checksum $MEASURED_SUM, want $1)"
         status=1
     elif [[ $MEASURED_TIME == timeout ]]; then
         CELL="timeout (> $limit s)"
@@ -112,7 +113,7 @@ for w in "${workloads[@]}"; do
             [[ -f $dir/$w.$ext ]] && scaled "$factor" "$dir/$w.$ext" "$scratch/$w.$factor.$ext"
         done
     done
-    want2=$(peer_checksum "$scratch/$w.2") || want2=""
+    want2=$(peer_checksum "$scratch/$w.2") || { want2=""; echo "scaling.sh: $w at 2N: no peer checksum, the run is not checked" >&2; }
     declare -A t=()
     for factor in 1 2; do
         want=${expected[$w]}
