@@ -49,7 +49,7 @@ void BM_CollectLiveTree(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectLiveTree)->Arg(10)->Arg(14)->Arg(17);
 
-// What a collection's figures come to per iteration of a case.
+// The collections per iteration and the store's size, as the case's counters.
 void count_collections(benchmark::State& state, int32_t collections_before) {
     state.counters["collections"] =
         benchmark::Counter(kx::store_counters.collections - collections_before, benchmark::Counter::kAvgIterations);
