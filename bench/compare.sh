@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# compare.sh - times every workload under kx and under the peers (CPython, and
+# Lua 5.4 when installed) and prints a Markdown table of median seconds with
+# the ratios kx/python and kx/lua.
+#
+# usage: bench/compare.sh [-n RUNS] [-t SECONDS] [-w NAME,NAME...] KX [KX_ARG...]
+#
+#   KX       the interpreter under test: given a .kx file as its last argument,
+#            it loads it and exits (tools/kx/kx does)
+#   -n RUNS  timed runs per cell after one untimed warm-up (default 3); the
+#            median is reported
+#   -t SECS  limit of one run (default 60); a cell over it reads "timeout"
+#   -w NAMES only these workloads (default: every one in workloads/expected.txt)
+#
+# Each run's checksum, the last line it prints, must be the one in
+# workloads/expected.txt; the exit status is 1 when one is not. PYTHON and LUA
+# name other peer executables.
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=bench/timing.sh
+source "$here/timing.sh"
+dir=$here/workloads
+
+runs=3 limit=60 only=""
+while getopts ":n:t:w:h" opt; do
+    case $opt in
+        n) runs=$OPTARG ;;
+        t) limit=$OPTARG ;;
+        w) only=$OPTARG ;;
+        h) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
+        *) echo "compare.sh: bad option; see compare.sh -h" >&2; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[[ $# -ge 1 ]] || { echo "usage: compare.sh [-n RUNS] [-t SECONDS] [-w NAMES] KX [KX_ARG...]" >&2; exit 2; }
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "compare.sh: -n wants a positive integer" >&2; exit 2; }
+kx=("$@")
+command -v "${kx[0]}" >/dev/null 2>&1 || { echo "compare.sh: no interpreter '${kx[0]}'" >&2; exit 2; }
+
+declare -A expected
+workloads=()
+while read -r name sum; do
+    [[ -z $name ]] && continue
+    expected[$name]=$sum
+    workloads+=("$name")
+done <"$dir/expected.txt"
+if [[ -n $only ]]; then
+    IFS=, read -r -a workloads <<<"$only"
+    for w in "${workloads[@]}"; do
+        [[ -n ${expected[$w]:-} ]] || { echo "compare.sh: no workload '$w'" >&2; exit 2; }
+    done
+fi
+
+# Column name -> program and file extension.
+columns=(kx)
+declare -A program=([kx]="${kx[*]}") extension=([kx]=kx)
+python=$(find_python) && { columns+=(python); program[python]=$python; extension[python]=py; }
+lua=$(find_lua) && { columns+=(lua); program[lua]=$lua; extension[lua]=lua; }
+[[ -n $python ]] || echo "compare.sh: no python3; its column is left out" >&2
+[[ -n $lua ]] || echo "compare.sh: no Lua 5.4 (Debian's lua5.4 package); its column is left out" >&2
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kxcompare.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+declare -A cell
+status=0
+for w in "${workloads[@]}"; do
+    for c in "${columns[@]}"; do
+        file=$dir/$w.${extension[$c]}
+        if [[ ! -f $file ]]; then cell[$w,$c]="-"; continue; fi
+        if [[ $c == kx ]]; then command=("${kx[@]}"); else command=("${program[$c]}"); fi
+        measure "$runs" "$limit" "$scratch/out" "${command[@]}" "$file"
+        cell[$w,$c]=$MEASURED_TIME
+        if [[ $MEASURED_TIME =~ ^[0-9.]+$ && $MEASURED_SUM != "${expected[$w]}" ]]; then
+            cell[$w,$c]="$MEASURED_TIME (checksum $MEASURED_SUM, want ${expected[$w]})"
+            status=1
+        elif [[ ! $MEASURED_TIME =~ ^[0-9.]+$ ]]; then
+            [[ $MEASURED_TIME == timeout ]] && cell[$w,$c]="timeout (> $limit s)"
+            [[ -s $scratch/out.err ]] && tail -n 3 "$scratch/out.err" | sed "s/^/  $w under $c: /" >&2
+            [[ $MEASURED_TIME == timeout ]] || status=1
+        fi
+        printf '  %-14s %-7s %s\n' "$w" "$c" "${cell[$w,$c]}" >&2
+    done
+done
+
+echo "Median wall-clock seconds of $runs runs after one warm-up, limit $limit s per run."
+echo
+echo "- kx: ${kx[*]}"
+[[ -n $python ]] && echo "- python: $("$python" --version 2>&1) ($python)"
+[[ -n $lua ]] && echo "- lua: $("$lua" -v 2>&1 | awk '{ print $1, $2 }') ($(command -v "$lua"))"
+echo
+header="| workload |" rule="|---|"
+for c in "${columns[@]}"; do header+=" $c |"; rule+="---:|"; done
+for c in "${columns[@]:1}"; do header+=" kx/$c |"; rule+="---:|"; done
+echo "$header"
+echo "$rule"
+for w in "${workloads[@]}"; do
+    row="| $w |"
+    for c in "${columns[@]}"; do row+=" ${cell[$w,$c]} |"; done
+    for c in "${columns[@]:1}"; do row+=" $(ratio "${cell[$w,kx]}" "${cell[$w,$c]}") |"; done
+    echo "$row"
+done
+exit $status

@@ -1,0 +1,78 @@
+# shellcheck shell=bash
+# timing.sh - what compare.sh and scaling.sh share: finding the peers,
+# timing one program on one file, and the median of repeated runs.
+# Sourced, not run.
+
+export LC_ALL=C
+TIMEFORMAT=%3R
+
+# The CPython to compare with: $PYTHON, else Debian's, else the real
+# executable behind python3 (a launcher shim would add its own start-up).
+find_python() {
+    local py=${PYTHON:-}
+    if [[ -z $py ]]; then
+        if [[ -x /usr/bin/python3 ]]; then
+            py=/usr/bin/python3
+        elif command -v python3 >/dev/null 2>&1; then
+            py=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null)
+        fi
+    fi
+    [[ -n $py ]] && "$py" -c 'import sys; sys.exit(sys.version_info < (3,))' 2>/dev/null && echo "$py"
+}
+
+# Lua 5.4 ($LUA, else lua5.4): the peer versions use its integer operators.
+find_lua() {
+    local lua=${LUA:-lua5.4}
+    command -v "$lua" >/dev/null 2>&1 && "$lua" -v 2>&1 | grep -q 'Lua 5\.4' && echo "$lua"
+}
+
+# The checksum of a run: the last non-blank line of its output, trimmed.
+checksum_of() {
+    awk 'NF { last = $0 } END { gsub(/^[ \t]+|[ \t\r]+$/, "", last); print last }' "$1"
+}
+
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+}
+
+# run_once LIMIT OUT PROGRAM... : runs the program with standard input
+# /dev/null and its output in OUT, stopped after LIMIT seconds. Prints the
+# wall-clock seconds; the status is the program's (124 when it was stopped).
+run_once() {
+    local limit=$1 out=$2 seconds rc
+    shift 2
+    seconds=$( { time timeout "$limit" "$@" </dev/null >"$out" 2>"$out.err"; } 2>&1 )
+    rc=$?
+    echo "$seconds"
+    return $rc
+}
+
+# measure RUNS LIMIT OUT PROGRAM... : one untimed warm-up run, then RUNS
+# timed ones. Sets MEASURED_TIME to the median seconds, or to "timeout" or
+# "exit N" when a run failed (a warm-up over the limit skips the timed runs),
+# and MEASURED_SUM to the checksum all runs agreed on, or "unstable".
+# shellcheck disable=SC2034  # both are the caller's to read
+measure() {
+    local runs=$1 limit=$2 out=$3 k rc t sum
+    shift 3
+    local times=() sums=()
+    MEASURED_TIME="" MEASURED_SUM="-"
+    for ((k = 0; k <= runs; k++)); do
+        t=$(run_once "$limit" "$out" "$@")
+        rc=$?
+        if ((rc == 124)); then MEASURED_TIME="timeout"; return; fi
+        if ((rc != 0)); then MEASURED_TIME="exit $rc"; return; fi
+        ((k == 0)) && continue
+        times+=("$t")
+        sums+=("$(checksum_of "$out")")
+    done
+    MEASURED_TIME=$(median "${times[@]}")
+    MEASURED_SUM=${sums[0]}
+    for sum in "${sums[@]}"; do [[ $sum == "$MEASURED_SUM" ]] || MEASURED_SUM="unstable"; done
+}
+
+# ratio A B : A/B to two places, or "-" unless both are times.
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN {
+        if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/ && b > 0) printf "%.2f", a / b; else print "-" }'
+}
