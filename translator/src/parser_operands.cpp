@@ -60,7 +60,9 @@ void Parser::integer_literal() {
         value = value * 10 + static_cast<unsigned>(c - '0');
         if (value > bound) fail("integer out of range");
     }
-    out_.atom(negative && value != 0 ? "-" + std::to_string(value) : std::to_string(value));
+    std::string text = negative && value != 0 ? std::string(1, '-') : std::string();
+    text += std::to_string(value);
+    out_.atom(text);
     if (negative) advance();
     advance();
 }

@@ -38,8 +38,14 @@ std::string describe(const Token& token) {
         case TokenKind::QuotedName: return "'''" + std::string(token.text) + "'";
         default: break;
     }
-    if (token.text.size() > kShownLength) return "'" + std::string(token.text.substr(0, kShownLength)) + "...'";
-    return "'" + std::string(token.text) + "'";
+    // Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
+    std::string shown(1, '\'');
+    if (token.text.size() > kShownLength) {
+        shown.append(token.text.substr(0, kShownLength)).append("...'");
+    } else {
+        shown.append(token.text).append(1, '\'');
+    }
+    return shown;
 }
 
 }  // namespace veltra
