@@ -1,10 +1,13 @@
 // symbols.cpp - the symbol list `oblist`, interning, and host primitives.
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -54,6 +57,25 @@ std::unordered_set<std::string_view>& system_names() {
 
 }  // namespace
 
+namespace {
+
+// The symbols of the symbol list by name, so that interning does not walk
+// the list. The keys point into the symbols' own texts; a symbol on the list
+// is never reclaimed, and the list loses symbols only in
+// cut_back_symbol_list, which makes the index again.
+std::unordered_map<std::string_view, Node*>& symbol_index() {
+    static std::unordered_map<std::string_view, Node*> index;
+    return index;
+}
+
+void index_symbol_list() {
+    symbol_index().clear();
+    for (Node* c = oblist_symbol->second.node; c != nullptr; c = c->second.node)
+        symbol_index().emplace(c->first.node->first.text, c->first.node);
+}
+
+}  // namespace
+
 void forget_system_snapshot() {
     system_symbols = nullptr;
     system_names().clear();
@@ -78,6 +100,7 @@ void cut_back_symbol_list() {
     }
     *kept_tail = system_symbols;
     oblist_symbol->second.node = kept_head;
+    index_symbol_list();
     // A late primitive redefined since the save had no record: it is itself again.
     for (const LatePrimitive& p : late_primitives) {
         Node* value = symbol_value(p.symbol);
@@ -102,19 +125,20 @@ Node* blank_prefixed(Node* symbol) {
     return intern(name.c_str());
 }
 
+
 Node* intern(const char* name) {
     if (std::strcmp(name, "nil") == 0) return nullptr;
     if (oblist_symbol == nullptr) {
+        symbol_index().clear();
         Node* sym = new_symbol("oblist");
         oblist_symbol = sym;  // a root from here on
         Node* cell = newnode(LIST);
         cell->first.node = sym;
         sym->second.node = cell;
+        symbol_index().emplace(sym->first.text, sym);
     }
-    for (Node* c = oblist_symbol->second.node; c != nullptr; c = c->second.node) {
-        Node* sym = c->first.node;
-        if (std::strcmp(sym->first.text, name) == 0) return sym;
-    }
+    auto found = symbol_index().find(name);
+    if (found != symbol_index().end()) return found->second;
     // The new cell is linked in before its symbol exists, so both stay
     // reachable from the symbol list while the second allocation runs. When
     // the symbol cannot be made, the empty cell is taken out again: every
@@ -130,6 +154,12 @@ Node* intern(const char* name) {
         throw;
     }
     cell->first.node = sym;
+    try {
+        symbol_index().emplace(sym->first.text, sym);
+    } catch (const std::bad_alloc&) {
+        oblist_symbol->second.node = cell->second.node;
+        raise_error("insufficient node space");
+    }
     return sym;
 }
 
