@@ -20,7 +20,7 @@ namespace {
 int entry_depth = 0;
 // Binding-stack entry below which an error does not unwind: null for the
 // outermost entry point, the outer evaluation's top for a nested one.
-Node* binding_floor = nullptr;
+BindingMark binding_floor = 0;
 
 // Output already written by the program comes before the report.
 void write_error_line(const char* message) {
@@ -78,7 +78,7 @@ void report_error(const RaisedError& error) {
 
 EntryScope::EntryScope()
     : saved_protect_(protect_top),
-      saved_bindings_(binding_top),
+      saved_bindings_(binding_mark()),
       saved_floor_(binding_floor),
       saved_params_(param_stack().size()),
       saved_depth_(eval_state.depth),
@@ -88,12 +88,12 @@ EntryScope::EntryScope()
         // the outer evaluation's protected locals, bindings and parameter
         // frames stay in force, and an error here unwinds only what this
         // entry point bound.
-        binding_floor = binding_top;
+        binding_floor = binding_mark();
     } else {
         note_stack_base();
         protect_top = nullptr;
-        binding_top = nullptr;
-        binding_floor = nullptr;
+        binding_stack().clear();
+        binding_floor = 0;
         // Frames left behind by an abandoned evaluation must not be seen by
         // a lambda evaluated now.
         param_stack().clear();
@@ -109,7 +109,7 @@ EntryScope::~EntryScope() {
     --entry_depth;
     if (nested_) {
         protect_top = saved_protect_;
-        binding_top = saved_bindings_;
+        unwind_bindings(saved_bindings_);
         binding_floor = saved_floor_;
         param_stack().resize(saved_params_);
         eval_state.depth = saved_depth_;

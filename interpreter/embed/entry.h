@@ -30,8 +30,8 @@ public:
     EntryScope& operator=(const EntryScope&) = delete;
 private:
     Node* saved_protect_;
-    Node* saved_bindings_;
-    Node* saved_floor_;
+    BindingMark saved_bindings_;
+    BindingMark saved_floor_;
     std::size_t saved_params_;
     int saved_depth_;
     bool nested_;

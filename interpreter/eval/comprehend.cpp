@@ -23,7 +23,7 @@ namespace {
 // filter is program text (or the symbol true).
 struct Generator {
     Node* variable;
-    Node* mark;        // binding-stack top before this clause's current binding
+    BindingMark mark;  // binding-stack height before this clause's current binding
     Node* collection;
     Node* cursor;      // cell bound next; null when exhausted
     Node* filter;
@@ -70,7 +70,7 @@ Node* comprehend(Node* args) {
             if (renaming) rename_bound(rename_tail.head(), filter_slot);
             filter = *filter_slot;
         }
-        gens.push_back(Generator{binder, nullptr, coll.get(), coll.get(), filter});
+        gens.push_back(Generator{binder, 0, coll.get(), coll.get(), filter});
         last_renaming = renaming;
     } while (arg.more());
 
@@ -80,7 +80,7 @@ Node* comprehend(Node* args) {
     ChainBuilder result;
     const int last = static_cast<int>(gens.size()) - 1;
     BindingScope scope;  // every clause's binding, on every way out
-    gens[0].mark = binding_top;
+    gens[0].mark = binding_mark();
     int r = 0;
     while (r >= 0) {
         poll_interrupt();
@@ -91,7 +91,7 @@ Node* comprehend(Node* args) {
             if (r >= 0) unwind_bindings(gens[r].mark);
             continue;
         }
-        g.mark = binding_top;
+        g.mark = binding_mark();
         push_binding(g.variable, car(g.cursor));
         activate_bindings(g.mark);
         g.cursor = cdr(g.cursor);

@@ -159,7 +159,10 @@ void mark_roots() {
     // Nodes a host holds until it releases them.
     for_each_root(mark);
     // Values saved by bindings, and the values of pending ones.
-    mark(binding_top);
+    for (const BindingEntry& e : binding_stack()) {
+        mark(e.symbol);
+        mark(e.value);
+    }
 }
 
 }  // namespace

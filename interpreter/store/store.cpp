@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "store/host_roots.h"
 #include "store/raise.h"
@@ -11,7 +12,6 @@ namespace kx {
 
 StoreCounters store_counters;
 Node* protect_top = nullptr;
-Node* binding_top = nullptr;
 Node* host_nursery = nullptr;
 Node* host_result = nullptr;
 std::vector<ParamEntry>& param_stack() {
@@ -57,7 +57,7 @@ void store_reset() {
     free_list = nullptr;
     store_counters = StoreCounters{};
     protect_top = nullptr;
-    binding_top = nullptr;
+    binding_stack().clear();
     host_nursery = nullptr;
     host_result = nullptr;
     forget_roots();
@@ -183,35 +183,37 @@ namespace {
 constexpr int32_t kPendingBinding = REL;
 }
 
-void push_binding(Node* symbol, Node* value) {
-    Protected s(symbol), v(value);
-    Node* pair = newnode(kPendingBinding);
-    pair->first.node = s.get();
-    pair->second.node = v.get();
-    Protected p(pair);
-    Node* entry = newnode(LIST);
-    entry->first.node = pair;
-    entry->second.node = binding_top;
-    binding_top = entry;
+std::vector<BindingEntry>& binding_stack() {
+    static std::vector<BindingEntry> entries;
+    return entries;
 }
 
-void activate_bindings(Node* mark) {
-    for (Node* e = binding_top; e != mark && e != nullptr; e = e->second.node) {
-        Node* pair = e->first.node;
-        if (pair->kind != kPendingBinding) continue;
-        Node* sym = pair->first.node;
-        Node* saved = sym->second.node;
-        sym->second.node = pair->second.node;
-        pair->second.node = saved;
-        pair->kind = LIST;
+void push_binding(Node* symbol, Node* value) {
+    try {
+        binding_stack().push_back({symbol, value, false});
+    } catch (const std::bad_alloc&) {
+        raise_error("insufficient node space");
     }
 }
 
-void unwind_bindings(Node* mark) {
-    while (binding_top != mark && binding_top != nullptr) {
-        Node* pair = binding_top->first.node;
-        if (pair->kind == LIST) pair->first.node->second.node = pair->second.node;
-        binding_top = binding_top->second.node;
+void activate_bindings(BindingMark mark) {
+    std::vector<BindingEntry>& stack = binding_stack();
+    for (std::size_t i = stack.size(); i-- > mark;) {
+        BindingEntry& e = stack[i];
+        if (e.active) continue;
+        Node* saved = e.symbol->second.node;
+        e.symbol->second.node = e.value;
+        e.value = saved;
+        e.active = true;
+    }
+}
+
+void unwind_bindings(BindingMark mark) {
+    std::vector<BindingEntry>& stack = binding_stack();
+    while (stack.size() > mark) {
+        const BindingEntry& e = stack.back();
+        if (e.active) e.symbol->second.node = e.value;
+        stack.pop_back();
     }
 }
 

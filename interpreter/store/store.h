@@ -57,9 +57,6 @@ constexpr uintptr_t kLabelOwnsText = 1;
 // keep their parameters on the parameter stack below.)
 //
 // Transient meanings: a kind or field borrowed for a while, by one module.
-//   REL on a binding-stack pair: pushed but not activated yet (push_binding
-//       sets it, activate_bindings clears it); unwinding leaves the symbol
-//       of such a pair alone. Followed like any REL.
 //   PARAM_RECORD on a chain cell: the match mark of node_equal, written
 //       into the cells of the second chain of an unordered comparison and
 //       put back before node_equal returns or unwinds. node_equal never
@@ -87,8 +84,6 @@ extern Node* oblist_symbol;
 extern Node* system_symbols;
 // Top of the protection stack: a chain of LIST-shaped cells outside the pool.
 extern Node* protect_top;
-// Top of the binding stack: a LIST chain of entries (element = pair cell).
-extern Node* binding_top;
 // Nodes made by the construction exports, kept alive for the host: a LIST
 // chain, a root of the collector. Entries made by a host primitive are
 // dropped when the primitive returns; entries made outside any evaluation
@@ -183,19 +178,31 @@ private:
     Node* tail_ = nullptr;
 };
 
-// Binding stack (shallow binding through symbol value fields). Entries are
-// pushed pending, then activated together (so that a group of bindings is
-// simultaneous), and unwound to a mark, restoring the saved values.
+// Binding stack (shallow binding through symbol value fields), outside the
+// store so that binding costs no cells. Entries are pushed pending, then
+// activated together (so that a group of bindings is simultaneous), and
+// unwound to a mark, restoring the saved values. An entry's value is the
+// value to give while pending, the value to restore once active; symbols and
+// values are roots of the collector.
+struct BindingEntry {
+    Node* symbol;
+    Node* value;
+    bool active;
+};
+std::vector<BindingEntry>& binding_stack();
+// A position on the binding stack: its height.
+using BindingMark = std::size_t;
+inline BindingMark binding_mark() { return binding_stack().size(); }
 void push_binding(Node* symbol, Node* value);
-void activate_bindings(Node* mark);
-void unwind_bindings(Node* mark);
+void activate_bindings(BindingMark mark);
+void unwind_bindings(BindingMark mark);
 
 // The bindings of one binding form: everything bound through it is unwound
 // when the scope ends, on every exit path (an error included), unless the
 // form unwound it earlier itself.
 class BindingScope {
 public:
-    BindingScope() : mark_(binding_top) {}
+    BindingScope() : mark_(binding_mark()) {}
     ~BindingScope() { unwind_bindings(mark_); }
     BindingScope(const BindingScope&) = delete;
     BindingScope& operator=(const BindingScope&) = delete;
@@ -205,7 +212,7 @@ public:
     void activate() { activate_bindings(mark_); }
     // bind + activate: one variable takes its value at once.
     void bind_now(Node* symbol, Node* value) {
-        Node* before = binding_top;
+        const BindingMark before = binding_mark();
         push_binding(symbol, value);
         activate_bindings(before);
     }
@@ -213,7 +220,7 @@ public:
     void unwind() { unwind_bindings(mark_); }
 
 private:
-    Node* mark_;
+    BindingMark mark_;
 };
 
 // The parameter stack of running calls, outside the store so that a call

@@ -72,7 +72,7 @@ TEST_F(EvalTest, EveryEntryPointStartsWithAnEmptyParameterStack) {
     EXPECT_EQ(libkxevalstr("(mend-h 7)"), KX_NONE);  // abandons a frame
     EXPECT_EQ(libkxevalstr("(add 1 1)")->first.value, 2);
     EXPECT_TRUE(param_stack().empty());
-    EXPECT_EQ(binding_top, nullptr);
+    EXPECT_TRUE(binding_stack().empty());
     EXPECT_EQ(eval_state.depth, -1);
 }
 

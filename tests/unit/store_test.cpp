@@ -180,7 +180,7 @@ TEST_F(StoreTest, BindingsAreSimultaneousAndUnwindRestores) {
     Node* y = xlenter("by");
     set_symbol_value(x, make_int(1));
     set_symbol_value(y, make_int(2));
-    Node* mark = binding_top;
+    const BindingMark mark = binding_mark();
     push_binding(x, make_int(10));
     push_binding(y, make_int(20));
     EXPECT_EQ(symbol_value(x)->first.value, 1);  // pushed, not yet active
@@ -196,7 +196,7 @@ TEST_F(StoreTest, BindingsAreSimultaneousAndUnwindRestores) {
 TEST_F(StoreTest, UnwindingAnInactiveEntryLeavesTheSymbolAlone) {
     Node* x = xlenter("bz");
     set_symbol_value(x, make_int(7));
-    Node* mark = binding_top;
+    const BindingMark mark = binding_mark();
     push_binding(x, make_int(70));
     unwind_bindings(mark);
     EXPECT_EQ(symbol_value(x)->first.value, 7);
