@@ -19,7 +19,7 @@ bool blank_named(Node* sym) { return name_is_blank_prefixed(symbol_name(sym)); }
 
 // def and defexp after the name: the system-symbol check, then the value.
 Node* define_name(Node* name, ArgCursor& arg) {
-    if (is_system_symbol(symbol_name(name))) raise_error("may not redefine symbol");
+    if (is_system_symbol(name)) raise_error("may not redefine symbol");
     Node* second = arg.fetch();
     if (second != nullptr && second->kind == SYM && std::strcmp(symbol_name(second), "lambda") == 0) {
         set_symbol_value(name, make_function(arg.rest()));

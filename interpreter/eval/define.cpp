@@ -22,14 +22,22 @@ bool is_chain_cell(const Node* c) {
     return c != nullptr && (c->kind == LIST || c->kind == SET || c->kind == REL || c->kind == FF);
 }
 
+// Whether a register's element is a symbol called name. Listed symbols are
+// unique per name, so only a detached one needs its name compared; listed is
+// the listed symbol of that name, or null.
+bool is_named(const Node* sym, const Node* listed, const char* name) {
+    if (sym == nullptr || sym->kind != SYM) return false;
+    if (sym == listed) return true;
+    return (sym->flags & kDetachedSymbol) && std::strcmp(symbol_name(sym), name) == 0;
+}
+
 // Unlinks the first symbol called name from the register's chain; true when
 // one was there.
-bool unlink_name(Node* reg, const char* name) {
+bool unlink_name(Node* reg, const Node* listed, const char* name) {
     Node* prev = nullptr;
     for (Node* c = symbol_value(reg); is_chain_cell(c); prev = c, c = cdr(c)) {
         Node* sym = car(c);
-        if (sym == nullptr || sym->kind != SYM || std::strcmp(symbol_name(sym), name) != 0)
-            continue;
+        if (!is_named(sym, listed, name)) continue;
         if (prev == nullptr)
             set_symbol_value(reg, cdr(c));
         else
@@ -39,12 +47,9 @@ bool unlink_name(Node* reg, const char* name) {
     return false;
 }
 
-bool holds_name(Node* reg, const char* name) {
-    for (Node* c = symbol_value(reg); is_chain_cell(c); c = cdr(c)) {
-        Node* sym = car(c);
-        if (sym != nullptr && sym->kind == SYM && std::strcmp(symbol_name(sym), name) == 0)
-            return true;
-    }
+bool holds_name(Node* reg, const Node* listed, const char* name) {
+    for (Node* c = symbol_value(reg); is_chain_cell(c); c = cdr(c))
+        if (is_named(car(c), listed, name)) return true;
     return false;
 }
 
@@ -86,14 +91,15 @@ Node* make_function(Node* rest) {
 
 void record_definition(const char* name, Node* add_register, Node* remove_register) {
     if (std::strcmp(name, "nil") == 0) return;
-    unlink_name(remove_register, name);
-    if (holds_name(add_register, name)) return;
-    Node* sym = intern(name);
-    set_symbol_value(add_register, cons(sym, symbol_value(add_register)));
+    Protected sym(intern(name));
+    unlink_name(remove_register, sym.get(), name);
+    if (holds_name(add_register, sym.get(), name)) return;
+    set_symbol_value(add_register, cons(sym.get(), symbol_value(add_register)));
 }
 
 void forget_definition(const char* name) {
-    if (!unlink_name(sym_ops, name)) unlink_name(sym_obs, name);
+    const Node* listed = find_symbol(name);
+    if (!unlink_name(sym_ops, listed, name)) unlink_name(sym_obs, listed, name);
 }
 
 void reset_definition_registers() {

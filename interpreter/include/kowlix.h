@@ -52,7 +52,7 @@ typedef Node *(*KxSubr)(Node *args);
    a STR. A host reads nodes; it never writes one. */
 struct Node {
     int32_t kind;
-    uint8_t flags; /* collector bits only: bit 0 marked, bit 1 went down first */
+    uint8_t flags; /* internal: bits 0 and 1 the collector's, bit 2 a symbol made outside the symbol list */
     union {
         Node *node;     /* LIST, SET, REL, FF: element; FUN: formal list */
         int32_t value;  /* INT */

@@ -100,6 +100,7 @@ Node* newnode(int32_t kind) {
     free_list = n->second.node;
     store_counters.free_nodes -= 1;
     n->kind = kind;
+    n->flags = 0;
     n->first.bits = 0;
     n->second.bits = 0;
     return n;

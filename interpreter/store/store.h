@@ -34,6 +34,10 @@ using Subr = KxSubr;
 
 // The second field of a LABEL node that owns its text (see the table below).
 constexpr uintptr_t kLabelOwnsText = 1;
+// A bit of a node's flags beside the collector's two: a symbol made outside
+// the symbol list (type and label items), which may share a name with a
+// listed symbol. Every other symbol is the one symbol of its name.
+constexpr uint8_t kDetachedSymbol = 4;
 
 // Kinds, their fields, and how the collector treats them. The collector
 // follows a field only when the row says so and the field is not null.
@@ -242,6 +246,10 @@ std::vector<ParamEntry>& param_stack();
 Node* intern(const char* name);
 Node* define_primitive(const char* name, Subr routine);
 bool is_system_symbol(const char* name);
+// The same test for a symbol, without looking at its name unless detached.
+bool is_system_symbol(const Node* sym);
+// The listed symbol of a name, or null; never makes one.
+Node* find_symbol(const char* name);
 // Takes the symbol list as it stands as the system symbols (end of start-up).
 void take_system_snapshot();
 // No system symbols: start-up registration is about to begin again.

@@ -156,6 +156,7 @@ Node* name_item(const TypeRecord* type) {
     TypeRecord* found = find_type(type->name);
     if (found == nullptr) raise_error("Not a defined type!");
     Protected item(newnode(SYM));
+    item->flags |= kDetachedSymbol;
     item->first.text = copystring(found->name);
     Node* type_node = newnode(TYPE);
     type_node->first.type = found;
@@ -169,6 +170,7 @@ Node* name_item(const TypeRecord* type) {
 // text of its label, refuse it.
 Node* label_item(const char* label) {
     Protected item(newnode(SYM));
+    item->flags |= kDetachedSymbol;
     item->first.text = copystring(label);
     Node* label_node = newnode(LABEL);
     item->second.node = label_node;
