@@ -17,18 +17,34 @@ constexpr std::size_t kNameBuffer = 100;
 
 bool blank_named(Node* sym) { return name_is_blank_prefixed(symbol_name(sym)); }
 
+// The word lambda after a def's name: the listed symbol, or a detached one
+// of that name.
+bool is_lambda_word(const Node* second) {
+    static Node* listed_lambda = nullptr;
+    if (second == nullptr || second->kind != SYM) return false;
+    if (!(second->flags & kDetachedSymbol)) {
+        // The listed symbol is the same for the life of a start-up; a new
+        // start-up's is found again by name once.
+        if (second == listed_lambda) return true;
+        if (std::strcmp(symbol_name(second), "lambda") != 0) return false;
+        listed_lambda = const_cast<Node*>(second);
+        return true;
+    }
+    return std::strcmp(symbol_name(second), "lambda") == 0;
+}
+
 // def and defexp after the name: the system-symbol check, then the value.
 Node* define_name(Node* name, ArgCursor& arg) {
     if (is_system_symbol(name)) raise_error("may not redefine symbol");
     Node* second = arg.fetch();
-    if (second != nullptr && second->kind == SYM && std::strcmp(symbol_name(second), "lambda") == 0) {
+    if (is_lambda_word(second)) {
         set_symbol_value(name, make_function(arg.rest()));
-        record_definition(symbol_name(name), sym_ops, sym_obs);
+        record_definition(name, sym_ops, sym_obs);
     } else {
         Protected value(evaluate(second));
         arg.end();
         set_symbol_value(name, value.get());
-        record_definition(symbol_name(name), sym_obs, sym_ops);
+        record_definition(name, sym_obs, sym_ops);
     }
     return name;
 }

@@ -97,6 +97,18 @@ void record_definition(const char* name, Node* add_register, Node* remove_regist
     set_symbol_value(add_register, cons(sym.get(), symbol_value(add_register)));
 }
 
+void record_definition(Node* sym, Node* add_register, Node* remove_register) {
+    if (sym->flags & kDetachedSymbol) {
+        record_definition(symbol_name(sym), add_register, remove_register);
+        return;
+    }
+    Protected kept(sym);
+    const char* name = symbol_name(sym);
+    unlink_name(remove_register, sym, name);
+    if (holds_name(add_register, sym, name)) return;
+    set_symbol_value(add_register, cons(sym, symbol_value(add_register)));
+}
+
 void forget_definition(const char* name) {
     const Node* listed = find_symbol(name);
     if (!unlink_name(sym_ops, listed, name)) unlink_name(sym_obs, listed, name);

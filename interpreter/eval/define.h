@@ -36,6 +36,9 @@ extern Node* sym_obs;
 // registration).
 void reset_definition_registers();
 void record_definition(const char* name, Node* add_register, Node* remove_register);
+// The same for the symbol a def names (its listed symbol is found without a
+// lookup unless it is detached).
+void record_definition(Node* sym, Node* add_register, Node* remove_register);
 void forget_definition(const char* name);
 
 // The rest of a lambda form, (formals body), made into a FUN: renames the
