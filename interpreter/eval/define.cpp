@@ -2,6 +2,7 @@
 #include "eval/define.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "eval/args.h"
 #include "store/raise.h"
@@ -31,26 +32,91 @@ bool is_named(const Node* sym, const Node* listed, const char* name) {
     return (sym->flags & kDetachedSymbol) && std::strcmp(symbol_name(sym), name) == 0;
 }
 
+// How often each listed symbol stands in a register's chain, so that a def
+// need not walk the chain to learn that its name is not there. It describes
+// the chain it was made from (the register's value then) and holds while the
+// chain is changed only here; any other value, or a collection (which may
+// reuse the cells of a chain dropped meanwhile), makes it again.
+struct RegisterIndex {
+    Node* head = nullptr;
+    int32_t collections = -1;
+    bool has_detached = false;  // names that only a walk can compare
+    std::unordered_map<const Node*, int32_t> counts;
+
+    void refresh(Node* reg) {
+        Node* value = symbol_value(reg);
+        if (value == head && collections == store_counters.collections) return;
+        head = value;
+        collections = store_counters.collections;
+        has_detached = false;
+        counts.clear();
+        for (Node* c = value; is_chain_cell(c); c = cdr(c)) {
+            const Node* sym = car(c);
+            if (sym == nullptr || sym->kind != SYM) continue;
+            if (sym->flags & kDetachedSymbol)
+                has_detached = true;
+            else
+                counts[sym] += 1;
+        }
+    }
+    bool may_hold(const Node* listed) const {
+        return has_detached || (listed != nullptr && counts.count(listed) != 0);
+    }
+    void removed(const Node* sym) {
+        auto found = counts.find(sym);
+        if (found != counts.end() && --found->second == 0) counts.erase(found);
+    }
+};
+
+RegisterIndex register_indexes[2];  // ops, obs
+
+RegisterIndex& index_of(Node* reg) { return register_indexes[reg == sym_ops ? 0 : 1]; }
+
 // Unlinks the first symbol called name from the register's chain; true when
 // one was there.
 bool unlink_name(Node* reg, const Node* listed, const char* name) {
+    RegisterIndex& index = index_of(reg);
+    index.refresh(reg);
+    if (!index.may_hold(listed)) return false;
     Node* prev = nullptr;
     for (Node* c = symbol_value(reg); is_chain_cell(c); prev = c, c = cdr(c)) {
         Node* sym = car(c);
         if (!is_named(sym, listed, name)) continue;
-        if (prev == nullptr)
+        if (prev == nullptr) {
             set_symbol_value(reg, cdr(c));
-        else
+            index.head = cdr(c);
+        } else {
             prev->second.node = cdr(c);
+        }
+        if (!(sym->flags & kDetachedSymbol)) index.removed(sym);
         return true;
     }
     return false;
 }
 
 bool holds_name(Node* reg, const Node* listed, const char* name) {
+    RegisterIndex& index = index_of(reg);
+    index.refresh(reg);
+    if (!index.has_detached) return listed != nullptr && index.counts.count(listed) != 0;
     for (Node* c = symbol_value(reg); is_chain_cell(c); c = cdr(c))
         if (is_named(car(c), listed, name)) return true;
     return false;
+}
+
+// A symbol put in front of a register's chain.
+void prepend(Node* reg, Node* sym) {
+    RegisterIndex& index = index_of(reg);
+    index.refresh(reg);
+    Node* chain = cons(sym, symbol_value(reg));
+    set_symbol_value(reg, chain);
+    // cons may have collected: the index is then made again on next use.
+    if (index.collections == store_counters.collections) {
+        index.head = chain;
+        if (sym->flags & kDetachedSymbol)
+            index.has_detached = true;
+        else
+            index.counts[sym] += 1;
+    }
 }
 
 }  // namespace
@@ -94,7 +160,7 @@ void record_definition(const char* name, Node* add_register, Node* remove_regist
     Protected sym(intern(name));
     unlink_name(remove_register, sym.get(), name);
     if (holds_name(add_register, sym.get(), name)) return;
-    set_symbol_value(add_register, cons(sym.get(), symbol_value(add_register)));
+    prepend(add_register, sym.get());
 }
 
 void record_definition(Node* sym, Node* add_register, Node* remove_register) {
@@ -106,7 +172,7 @@ void record_definition(Node* sym, Node* add_register, Node* remove_register) {
     const char* name = symbol_name(sym);
     unlink_name(remove_register, sym, name);
     if (holds_name(add_register, sym, name)) return;
-    set_symbol_value(add_register, cons(sym, symbol_value(add_register)));
+    prepend(add_register, sym);
 }
 
 void forget_definition(const char* name) {
@@ -115,6 +181,7 @@ void forget_definition(const char* name) {
 }
 
 void reset_definition_registers() {
+    for (RegisterIndex& index : register_indexes) index = RegisterIndex{};
     sym_ops = intern("ops");
     sym_obs = intern("obs");
     set_symbol_value(sym_ops, nullptr);

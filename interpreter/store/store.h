@@ -38,6 +38,8 @@ constexpr uintptr_t kLabelOwnsText = 1;
 // the symbol list (type and label items), which may share a name with a
 // listed symbol. Every other symbol is the one symbol of its name.
 constexpr uint8_t kDetachedSymbol = 4;
+// And a system symbol, marked when the snapshot is taken.
+constexpr uint8_t kSystemSymbol = 8;
 
 // Kinds, their fields, and how the collector treats them. The collector
 // follows a field only when the row says so and the field is not null.

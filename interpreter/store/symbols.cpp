@@ -54,11 +54,7 @@ std::unordered_set<std::string_view>& system_names() {
     static std::unordered_set<std::string_view> names;
     return names;
 }
-// The same symbols by identity: a def tests its name against them.
-std::unordered_set<const Node*>& system_nodes() {
-    static std::unordered_set<const Node*> nodes;
-    return nodes;
-}
+
 
 }  // namespace
 
@@ -84,16 +80,14 @@ void index_symbol_list() {
 void forget_system_snapshot() {
     system_symbols = nullptr;
     system_names().clear();
-    system_nodes().clear();
 }
 
 void take_system_snapshot() {
     system_symbols = oblist_symbol->second.node;
     system_names().clear();
-    system_nodes().clear();
     for (Node* c = system_symbols; c != nullptr; c = c->second.node) {
         system_names().insert(c->first.node->first.text);
-        system_nodes().insert(c->first.node);
+        c->first.node->flags |= kSystemSymbol;
     }
 }
 
@@ -101,7 +95,7 @@ bool is_system_symbol(const char* name) { return system_names().count(name) != 0
 
 bool is_system_symbol(const Node* sym) {
     if (sym->flags & kDetachedSymbol) return is_system_symbol(sym->first.text);
-    return system_nodes().count(sym) != 0;
+    return (sym->flags & kSystemSymbol) != 0;
 }
 
 Node* find_symbol(const char* name) {
