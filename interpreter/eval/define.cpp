@@ -34,6 +34,7 @@ bool unlink_name(Node* reg, const char* name) {
             set_symbol_value(reg, cdr(c));
         else
             prev->second.node = cdr(c);
+        note_value_changed();
         return true;
     }
     return false;
@@ -68,6 +69,7 @@ Node* make_function(Node* rest) {
         }
         rename_list = cons(sym, rename_list.get());
         f->first.node = blank_prefixed(sym);
+        note_value_changed();
     }
     if (!renamed_before) rename_bound(rename_list.get(), &body_cell->first.node);
 

@@ -120,7 +120,9 @@ struct RenameVisitor {
         return false;
     }
     void symbol(Node** slot) {
-        if (listed(*slot)) *slot = blank_prefixed(*slot);
+        if (!listed(*slot)) return;
+        *slot = blank_prefixed(*slot);
+        note_value_changed();
     }
 
     struct Scope {
@@ -137,6 +139,7 @@ struct RenameVisitor {
             if (name_is_blank_prefixed(symbol_name(sym))) return;
             v.list = cons(sym, v.list.get());
             *slot = blank_prefixed(sym);
+            note_value_changed();
         }
     };
 };
@@ -157,7 +160,9 @@ struct CaptureVisitor {
     // a comprehension) has rebound the same renamed variable since.
     void symbol(Node** slot) {
         Node* record = find_record(symbol_name(*slot));
-        if (record != nullptr && record->kind == PARAM_RECORD) *slot = symbol_value(*slot);
+        if (record == nullptr || record->kind != PARAM_RECORD) return;
+        *slot = symbol_value(*slot);
+        note_value_changed();
     }
 
     struct Scope {

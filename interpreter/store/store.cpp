@@ -16,6 +16,8 @@ Node* host_nursery = nullptr;
 Node* host_result = nullptr;
 Node param_stack_root = {LIST, 0, {nullptr}, {nullptr}};
 int32_t gc_stress_period = 0;
+uint64_t value_generation = 0;
+uint64_t store_generation = 0;
 
 namespace {
 
@@ -53,6 +55,7 @@ void store_reset() {
     last_segment = nullptr;
     free_list = nullptr;
     store_counters = StoreCounters{};
+    ++store_generation;
     protect_top = nullptr;
     binding_top = nullptr;
     host_nursery = nullptr;
