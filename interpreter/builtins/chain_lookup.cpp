@@ -91,13 +91,14 @@ void drop_later_duplicates(Node* chain, KeyOf key) {
     }
 }
 
-ChainLookup::ChainLookup(Node* chain, KeyOf key, int64_t expected_queries)
-    : head_(chain), key_(key), length_(chain_length(chain)) {
+ChainLookup::ChainLookup(Node* chain, KeyOf key, int64_t expected_queries) : head_(chain), key_(key) {
+    // A few questions are answered by the walk; the length is not even needed.
     if (expected_queries < kIndexedQueries) {
         mode_ = Mode::WalkForGood;
-    } else if (length_ >= kIndexedLength) {
-        build_index();
+        return;
     }
+    length_ = chain_length(chain);
+    if (length_ >= kIndexedLength) build_index();
 }
 
 void ChainLookup::build_index() {

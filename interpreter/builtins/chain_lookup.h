@@ -50,7 +50,7 @@ private:
 
     Node* head_;
     KeyOf key_;
-    int64_t length_;
+    int64_t length_ = 0;
     Mode mode_ = Mode::Walk;
     uint64_t generation_ = 0;
     ElementIndex index_;
