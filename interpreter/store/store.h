@@ -81,8 +81,9 @@ constexpr uintptr_t kLabelOwnsText = 1;
 // retagging a value by an EQ type's application, closing a stream (the FPTR
 // is emptied), renaming program text (binding forms, lambda formals, the
 // capture walk; quoted program text is a value too), unlinking from a
-// definition register, and cutting back the symbol list. Each calls note_value_changed(), so that what was
-// worked out from values before (hashes in an index) is known to be stale.
+// definition register, and cutting back the symbol list. Each calls
+// note_value_changed(), so that what was worked out from values before
+// (hashes in an index) is known to be stale. A new place must call it too.
 extern uint64_t value_generation;
 inline void note_value_changed() { ++value_generation; }
 
