@@ -2,32 +2,14 @@
 // chain helpers the collection primitives share.
 #include "builtins/collections.h"
 
+#include "builtins/chain_lookup.h"
 #include "eval/args.h"
-#include "store/equality.h"
 #include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
 
 namespace {
-
-// Drops, in place, every cell whose key equals the key of an earlier cell.
-// The quadratic walk keeps the first of equal elements and the chain order.
-template <typename Key>
-void drop_later_duplicates(Node* chain, Key key) {
-    for (Node* a = chain; a != nullptr; a = cdr(a)) {
-        Node* trailing = a;
-        for (Node* d = cdr(a); d != nullptr; d = cdr(d)) {
-            if (node_equal(key(car(a)), key(car(d)))) {
-                trailing->second.node = cdr(d);
-            } else {
-                trailing = d;
-            }
-        }
-    }
-}
-
-Node* element_itself(Node* element) { return element; }
 
 void require_pairs(Node* chain) {
     for (Node* c = chain; c != nullptr; c = cdr(c)) {
@@ -40,7 +22,7 @@ void require_pairs(Node* chain) {
 Node* normalise_set(Node* chain) {
     if (chain == nullptr) return nullptr;
     chain->kind = SET;
-    drop_later_duplicates(chain, element_itself);
+    drop_later_duplicates(chain, KeyOf::Element);
     return chain;
 }
 
@@ -48,7 +30,7 @@ Node* normalise_ff(Node* chain) {
     if (chain == nullptr) return nullptr;
     require_pairs(chain);
     chain->kind = FF;
-    drop_later_duplicates(chain, pair_left);
+    drop_later_duplicates(chain, KeyOf::PairLeft);
     return chain;
 }
 

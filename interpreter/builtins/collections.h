@@ -12,7 +12,6 @@
 
 #include "eval/args.h"
 #include "kowlix.h"
-#include "store/equality.h"
 #include "store/store.h"
 
 namespace kx {
@@ -38,16 +37,6 @@ Node* make_pair(Node* left, Node* right);
 inline Node* with_head_kind(Node* chain, int32_t kind) {
     if (chain != nullptr) chain->kind = kind;
     return chain;
-}
-
-// True when some element of the chain is node_equal to x. The chain's element
-// is compared first; node_equal is symmetric for the normalised sets and
-// relations these scans walk, so either order gives the same answer.
-inline bool contains_equal(Node* chain, Node* x) {
-    for (Node* c = chain; c != nullptr; c = cdr(c)) {
-        if (node_equal(car(c), x)) return true;
-    }
-    return false;
 }
 
 // Positional update shared by `plusq` and the sequence form of `plus`: a copy

@@ -86,6 +86,7 @@ Node* prim_let(Node* args) {
             rename_list = cons(var, rename_list.get());
             var = blank_prefixed(var);
             binding->first.node = var;
+            note_value_changed();
         }
         // Each variable is visible to the initialisers after it.
         scope.bind_now(var, value.get());

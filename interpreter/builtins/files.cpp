@@ -45,6 +45,7 @@ Node* close_stream_node(Node* args, const char* closed_message, const char* fail
     arg.end();
     FILE* stream = open_stream(f, closed_message);
     f->first.file = nullptr;
+    note_value_changed();
     if (Close(stream) != 0) raise_error(failed_message);
     return nullptr;
 }

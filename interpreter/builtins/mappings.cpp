@@ -1,12 +1,12 @@
 // mappings.cpp - finite-mapping primitives: construction, application with a
 // lazy default, and override (also positional, on sequences).
+#include "builtins/chain_lookup.h"
 #include "builtins/collections.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
 #include "eval/args.h"
 #include "eval/comprehend.h"
 #include "eval/eval.h"
-#include "store/equality.h"
 #include "store/raise.h"
 #include "store/store.h"
 
@@ -19,25 +19,19 @@ bool mapping_or_sequence(const Node* value) {
     return value == nullptr || value->kind == FF || value->kind == LIST;
 }
 
-// The first pair of the chain whose key equals k (the pair's key first).
-Node* pair_with_key(Node* chain, Node* k) {
-    for (Node* c = chain; c != nullptr; c = cdr(c)) {
-        if (node_equal(pair_left(car(c)), k)) return car(c);
-    }
-    return nullptr;
-}
-
 Node* prim_makeff(Node* args) {
     ChainBuilder out;
+    ChainLookup keys(nullptr, KeyOf::PairLeft, chain_length(args));
     ArgCursor arg(args);
     while (arg.more()) {
         Protected key, value;
         eval_pair_form(arg, key, value);
-        if (Node* earlier = pair_with_key(out.head(), key.get())) {
+        if (Node* earlier = keys.find(key.get())) {
             // A tagged key has no display form of its own: show its plain value.
-            raise_error_with_form("invalid argument (duplicated key in mapping)", untag(pair_left(earlier)));
+            raise_error_with_form("invalid argument (duplicated key in mapping)", untag(pair_left(car(earlier))));
         }
         out.append(make_pair(key.get(), value.get()));
+        keys.append(out.tail());
     }
     return with_head_kind(out.head(), FF);
 }
@@ -82,7 +76,7 @@ Node* prim_ap(Node* args) {
             d = arg.fetch();
             arg.end();
         }
-        if (Node* pair = pair_with_key(f.get(), k)) return pair_right(pair);
+        if (Node* cell = find_in_chain(f.get(), KeyOf::PairLeft, k)) return pair_right(car(cell));
         return evaluate(d);
     }
     const int32_t position = arg.eval_int();
@@ -96,12 +90,14 @@ Node* prim_ap(Node* args) {
 Node* override(Node* f, Node* g) {
     ChainBuilder out;
     for (Node* c = f; c != nullptr; c = cdr(c)) out.append(make_pair(pair_left(car(c)), pair_right(car(c))));
+    ChainLookup copied(out.head(), KeyOf::PairLeft, chain_length(g));
     for (Node* c = g; c != nullptr; c = cdr(c)) {
         Node* pair = car(c);
-        if (Node* copied = pair_with_key(out.head(), pair_left(pair))) {
-            cdr(copied)->first.node = pair_right(pair);
+        if (Node* cell = copied.find(pair_left(pair))) {
+            cdr(car(cell))->first.node = pair_right(pair);
         } else {
             out.append(make_pair(pair_left(pair), pair_right(pair)));
+            copied.append(out.tail());
         }
     }
     return with_head_kind(out.head(), FF);

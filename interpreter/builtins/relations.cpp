@@ -1,5 +1,6 @@
 // relations.cpp - relation primitives: explicit and comprehended relations,
 // domain, range, and restriction and subtraction of the domain by a set.
+#include "builtins/chain_lookup.h"
 #include "builtins/collections.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
@@ -52,10 +53,11 @@ Node* restricted(Node* args, bool wanted) {
     Protected s(arg.eval(SET));
     arg.end();
     if (!relation_or_mapping(r.get())) raise_error("bad argument type");
+    ChainLookup in_s(s.get(), KeyOf::Element, chain_length(r.get()));
     ChainBuilder out;
     for (Node* c = r.get(); c != nullptr; c = cdr(c)) {
         Node* pair = car(c);
-        if (contains_equal(s.get(), pair_left(pair)) == wanted) {
+        if ((in_s.find(pair_left(pair)) != nullptr) == wanted) {
             out.append(make_pair(pair_left(pair), pair_right(pair)));
         }
     }

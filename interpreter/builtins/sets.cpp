@@ -1,4 +1,5 @@
 // sets.cpp - set primitives; most also take relations and keep their kind.
+#include "builtins/chain_lookup.h"
 #include "builtins/collections.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
@@ -53,9 +54,10 @@ Node* prim_union(Node* args) {
 // Elements of A kept when their presence in B is `wanted`, in A's order.
 Node* filter_by_membership(Node* args, bool wanted) {
     SameKindSets ops(args);
+    ChainLookup in_b(ops.b.get(), KeyOf::Element, chain_length(ops.a.get()));
     ChainBuilder out;
     for (Node* c = ops.a.get(); c != nullptr; c = cdr(c)) {
-        if (contains_equal(ops.b.get(), car(c)) == wanted) out.append(car(c));
+        if ((in_b.find(car(c)) != nullptr) == wanted) out.append(car(c));
     }
     return with_head_kind(out.head(), ops.a.get() != nullptr ? ops.a->kind : SET);
 }
@@ -70,7 +72,7 @@ Node* prim_member(Node* args) {
     if (!set_or_relation(s)) raise_error("bad argument type");
     arg.end();
     if (s != nullptr && s->kind == REL && !is_pair(x.get())) raise_error("bad argument type");
-    return truth(contains_equal(s, x.get()));
+    return truth(find_in_chain(s, KeyOf::Element, x.get()) != nullptr);
 }
 
 Node* prim_subset(Node* args) {
@@ -82,8 +84,9 @@ Node* prim_subset(Node* args) {
     if (!set_or_relation(a0)) raise_error("bad argument type");
     if (a0 != nullptr && b != nullptr && b->kind != a0->kind) raise_error("bad argument type");
     if (a0 == nullptr && !set_or_relation(b)) raise_error("bad argument type");
+    ChainLookup in_b(b, KeyOf::Element, chain_length(a0));
     for (Node* c = a0; c != nullptr; c = cdr(c)) {
-        if (!contains_equal(b, car(c))) return sym_false;
+        if (in_b.find(car(c)) == nullptr) return sym_false;
     }
     return sym_true;
 }

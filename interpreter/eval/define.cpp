@@ -89,6 +89,7 @@ bool unlink_name(Node* reg, const Node* listed, const char* name) {
             prev->second.node = cdr(c);
         }
         if (!(sym->flags & kDetachedSymbol)) index.removed(sym);
+        note_value_changed();
         return true;
     }
     return false;
@@ -139,6 +140,7 @@ Node* make_function(Node* rest) {
         }
         rename_list = cons(sym, rename_list.get());
         f->first.node = blank_prefixed(sym);
+        note_value_changed();
     }
     if (!renamed_before) rename_bound(rename_list.get(), &body_cell->first.node);
 

@@ -120,7 +120,9 @@ struct RenameVisitor {
         return false;
     }
     void symbol(Node** slot) {
-        if (listed(*slot)) *slot = blank_prefixed(*slot);
+        if (!listed(*slot)) return;
+        *slot = blank_prefixed(*slot);
+        note_value_changed();
     }
 
     struct Scope {
@@ -137,6 +139,7 @@ struct RenameVisitor {
             if (name_is_blank_prefixed(symbol_name(sym))) return;
             v.list = cons(sym, v.list.get());
             *slot = blank_prefixed(sym);
+            note_value_changed();
         }
     };
 };
@@ -158,8 +161,9 @@ struct CaptureVisitor {
     // a comprehension) has rebound the same renamed variable since.
     void symbol(Node** slot) {
         const long record = find_record(symbol_name(*slot));
-        if (record >= 0 && param_stack()[static_cast<std::size_t>(record)].shadows == 0)
-            *slot = symbol_value(*slot);
+        if (record < 0 || param_stack()[static_cast<std::size_t>(record)].shadows != 0) return;
+        *slot = symbol_value(*slot);
+        note_value_changed();
     }
 
     struct Scope {

@@ -192,6 +192,7 @@ void collect() {
         if (wanted > 0 && wanted <= INT32_MAX - nodes) add_segment_of(static_cast<int32_t>(wanted));
     }
     store_counters.collections += 1;
+    ++store_generation;
 }
 
 }  // namespace kx

@@ -19,6 +19,8 @@ std::vector<ParamEntry>& param_stack() {
     return entries;
 }
 int32_t gc_stress_period = 0;
+uint64_t value_generation = 0;
+uint64_t store_generation = 0;
 
 namespace {
 
@@ -56,6 +58,7 @@ void store_reset() {
     last_segment = nullptr;
     free_list = nullptr;
     store_counters = StoreCounters{};
+    ++store_generation;
     protect_top = nullptr;
     binding_stack().clear();
     host_nursery = nullptr;

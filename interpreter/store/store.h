@@ -73,6 +73,23 @@ constexpr uint8_t kSystemSymbol = 8;
 //       copy of its text (those gettype makes); the sweep releases it. Other
 //       label nodes hold the text of their field and own nothing.
 
+// Values changed in place. Values are shared, never copied, so a value
+// changed where it stands changes every set, mapping and relation holding
+// it. The places that do it: replacing a field of a tuple (deffield),
+// retagging a value by an EQ type's application, closing a stream (the FPTR
+// is emptied), renaming program text (binding forms, lambda formals, the
+// capture walk; quoted program text is a value too), unlinking from a
+// definition register, and cutting back the symbol list. Each calls
+// note_value_changed(), so that what was worked out from values before
+// (hashes in an index) is known to be stale. A new place must call it too.
+extern uint64_t value_generation;
+inline void note_value_changed() { ++value_generation; }
+
+// Counts every collection and every reset of the store, and never goes
+// back. A collection may free any cell that no root reaches and hand it out
+// again, so an address remembered from before one may name another node.
+extern uint64_t store_generation;
+
 // Store counters, reported by `mem` under the labels in the comments.
 struct StoreCounters {
     int32_t nodes = 0;        // "Nodes": cells in all segments

@@ -116,6 +116,7 @@ void cut_back_symbol_list() {
     *kept_tail = system_symbols;
     oblist_symbol->second.node = kept_head;
     index_symbol_list();
+    note_value_changed();  // the symbol list is a value a program can hold
     // A late primitive redefined since the save had no record: it is itself again.
     for (const LatePrimitive& p : late_primitives) {
         Node* value = symbol_value(p.symbol);

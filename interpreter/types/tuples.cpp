@@ -67,6 +67,7 @@ Node* apply_eq(TypeRecord* alias, Node* args) {
         Protected v(ArgCursor(args).eval());
         if (v.get() != nullptr && v->kind == target->number) {
             v->kind = alias->number;
+            note_value_changed();
             return v.get();
         }
         FieldEntry* field = first_field(target);
@@ -84,6 +85,7 @@ Node* apply_eq(TypeRecord* alias, Node* args) {
     TypeRecord* reached = follow_eq_to(aliased_type(alias), v->kind);
     if (reached != nullptr && reached->number == v->kind) {
         v->kind = alias->number;
+        note_value_changed();
         return v.get();
     }
     if (reached != nullptr && reached->ctor == CTOR_ALT) {
@@ -169,6 +171,7 @@ Node* replace_field(Node* tuple, const char* label, Node* value, bool copy) {
     if (field == nullptr || cell == nullptr) raise_error("bad selector");
     if (!type_member(value, field->type)) raise_error("bad new value");
     cell->first.node = value;
+    note_value_changed();
     return tuple;
 }
 

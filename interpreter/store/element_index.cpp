@@ -1,0 +1,60 @@
+// element_index.cpp - open addressing over node hashes, confirmed by node_equal.
+#include "store/element_index.h"
+
+#include "store/equality.h"
+
+namespace kx {
+
+namespace {
+
+// Slots are kept at most half full, so probe paths stay short.
+std::size_t capacity_for(std::size_t n) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * n) capacity *= 2;
+    return capacity;
+}
+
+}  // namespace
+
+void ElementIndex::rehash(std::size_t capacity) {
+    slots_.assign(capacity, 0);
+    mask_ = capacity - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::size_t s = entries_[i].hash & mask_;
+        while (slots_[s] != 0) s = (s + 1) & mask_;
+        slots_[s] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+void ElementIndex::reserve(std::size_t n) {
+    entries_.reserve(n);
+    if (slots_.size() < 2 * n) rehash(capacity_for(n));
+}
+
+void ElementIndex::add(uint64_t h, Node* key, Node* item) {
+    entries_.push_back(Entry{h, key, item});
+    if (2 * entries_.size() > slots_.size()) {
+        rehash(capacity_for(entries_.size()));
+        return;
+    }
+    std::size_t s = h & mask_;
+    while (slots_[s] != 0) s = (s + 1) & mask_;
+    slots_[s] = static_cast<uint32_t>(entries_.size());
+}
+
+const ElementIndex::Entry* ElementIndex::find(uint64_t h, Node* x) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t s = h & mask_; slots_[s] != 0; s = (s + 1) & mask_) {
+        const Entry& e = entries_[slots_[s] - 1];
+        if (e.hash == h && node_equal(e.key, x)) return &e;
+    }
+    return nullptr;
+}
+
+void ElementIndex::clear() {
+    entries_.clear();
+    slots_.clear();
+    mask_ = 0;
+}
+
+}  // namespace kx

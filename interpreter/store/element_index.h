@@ -1,0 +1,52 @@
+// element_index.h - an index of nodes by node_hash, kept outside the store.
+//
+// The index holds addresses and nothing else: it is no root, it takes no
+// cell of the store, and (mem) never sees it. Whoever fills one keeps every
+// node it holds reachable from a root for as long as it asks the index (the
+// nodes of a chain held by a Protected local, say); a collection moves no
+// node, so an address stays good while its node lives. A hash taken from a
+// value goes stale when the value is changed in place (store.h lists where):
+// an index kept across evaluation compares value_generation first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "store/store.h"
+
+namespace kx {
+
+class ElementIndex {
+public:
+    struct Entry {
+        uint64_t hash;
+        Node* key;   // what lookups compare with node_equal
+        Node* item;  // what the owner wants back (a chain cell, a pair)
+    };
+
+    // Room for n entries without rehashing. Both reserve and add may throw
+    // std::bad_alloc; the index is then to be cleared or dropped.
+    void reserve(std::size_t n);
+    // Adds an entry; key has the hash h.
+    void add(uint64_t h, Node* key, Node* item);
+    // The earliest added entry whose key is node_equal to x (h being x's
+    // hash), the entry's key compared first; null when there is none.
+    const Entry* find(uint64_t h, Node* x) const;
+
+    std::size_t size() const { return entries_.size(); }
+    void clear();
+
+private:
+    // Linear probing over slots holding an entry's position plus one (zero:
+    // empty). Entries are never removed, so of entries with equal keys (and
+    // so equal hashes) the one added first comes first on its probe path;
+    // rehashing adds them again in the order they came.
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;
+    std::size_t mask_ = 0;
+
+    void rehash(std::size_t capacity);
+};
+
+}  // namespace kx
