@@ -269,6 +269,9 @@ bool is_system_symbol(const char* name);
 bool is_system_symbol(const Node* sym);
 // The listed symbol of a name, or null; never makes one.
 Node* find_symbol(const char* name);
+// Makes the index of the symbol list again, for code that relinked the list
+// itself (the fuzz harnesses set symbols aside that way).
+void rebuild_symbol_index();
 // Takes the symbol list as it stands as the system symbols (end of start-up).
 void take_system_snapshot();
 // No system symbols: start-up registration is about to begin again.

@@ -98,6 +98,10 @@ bool is_system_symbol(const Node* sym) {
     return (sym->flags & kSystemSymbol) != 0;
 }
 
+void rebuild_symbol_index() {
+    if (oblist_symbol != nullptr) index_symbol_list();
+}
+
 Node* find_symbol(const char* name) {
     if (oblist_symbol == nullptr) return nullptr;
     auto found = symbol_index().find(name);
