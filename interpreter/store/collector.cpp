@@ -189,6 +189,10 @@ void collect() {
         // thousand allocations.
         int64_t wanted = nodes - 2 * free;
         if (kRoomyFreeFloor - free > wanted) wanted = kRoomyFreeFloor - free;
+        // Never a sliver: a collection run with free cells left (gc, the
+        // stress mode, text space) would otherwise add a tiny segment each time.
+        if (wanted > 0 && wanted < nodes / 8) wanted = nodes / 8;
+        if (wanted > 0 && wanted < store_counters.allocate) wanted = store_counters.allocate;
         if (wanted > 0 && wanted <= INT32_MAX - nodes) add_segment_of(static_cast<int32_t>(wanted));
     }
     store_counters.collections += 1;
