@@ -85,6 +85,29 @@ void expect_known_results() {
     }
 }
 
+// Names an input only mentioned, left with no value, move from the symbol
+// list to a chain of their own: the reader enters every name it meets, and
+// every lookup runs down the symbol list. The chain keeps them alive, since
+// program text and type records may still point at them.
+Node* set_aside_head = nullptr;
+Node* set_aside_tail = nullptr;
+
+void set_aside_unbound_symbols(Node* list_before_input) {
+    Node** link = &kx::oblist_symbol->second.node;
+    while (*link != list_before_input) {
+        Node* cell = *link;
+        if (cell == nullptr) fault("the symbol list lost what it held before the input");
+        if (kx::symbol_value(kx::car(cell)) != nullptr) {
+            link = &cell->second.node;
+            continue;
+        }
+        *link = kx::cdr(cell);
+        cell->second.node = nullptr;
+        set_aside_tail->second.node = cell;
+        set_aside_tail = cell;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -95,20 +118,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     err.open(dir + "/err");
     fuzz::capture_interpreter_output(out, err);
     fuzz::install_interrupt_budget();
+    // The store grows as under kx and the bridge: collections stay
+    // proportional to allocation while what the inputs defined piles up.
+    kxStoreGrowth(KX_GROWTH_ROOMY);
     if (libkxinit(0, nullptr) != 1) fault("start-up failed");
     fuzz::make_interpreter_safe();
     for (const char* computation : kKnownComputations)
         known_texts.push_back(evaluable_text(evaluate_known(computation)));
+    set_aside_head = set_aside_tail = l1sexp(nullptr);
+    if (kxKeep(set_aside_head) != 1) fault("cannot hold the chain of set-aside symbols");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static unsigned inputs = 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
+    Node* const list_before_input = kx::oblist_symbol->second.node;
     fuzz::arm_interrupt(kBudgetMs);
     evaluate(text.c_str());
     fuzz::disarm_interrupt();
     expect_stacks_empty("the input");
+    set_aside_unbound_symbols(list_before_input);
     // mul is a system name: no text can change it.
     Node* product = evaluate_known("(mul 12 12)");
     if (product == nullptr || product->kind != KX_INT || product->first.value != 144)
