@@ -97,6 +97,8 @@ void set_aside_unbound_symbols(Node* list_before_input) {
     while (*link != list_before_input) {
         Node* cell = *link;
         if (cell == nullptr) fault("the symbol list lost what it held before the input");
+        // Every walk of the list takes each cell's element for a symbol.
+        if (kx::car(cell) == nullptr || kx::car(cell)->kind != KX_SYM) fault("a cell of the symbol list holds no symbol");
         if (kx::symbol_value(kx::car(cell)) != nullptr) {
             link = &cell->second.node;
             continue;
