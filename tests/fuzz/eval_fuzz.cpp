@@ -6,6 +6,7 @@
 // runs long is ended by the interrupt after its budget.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::install_interrupt_budget();
     // The store grows as under kx and the bridge: collections stay
     // proportional to allocation while what the inputs defined piles up.
-    kxStoreGrowth(KX_GROWTH_ROOMY);
+    // Under the collector stress mode every allocation collects anyway, and
+    // roomy growth would add a segment of a few cells at nearly each one.
+    if (std::getenv("KOWLIX_GC_STRESS") == nullptr) kxStoreGrowth(KX_GROWTH_ROOMY);
     if (libkxinit(0, nullptr) != 1) fault("start-up failed");
     fuzz::make_interpreter_safe();
     for (const char* computation : kKnownComputations)

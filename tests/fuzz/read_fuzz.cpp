@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ bool printed_form_reads_back(Node* node) {
         Node* n = pending.back();
         pending.pop_back();
         if (n == nullptr) continue;
-        if (n->kind == KX_STR && std::string(n->second.text).find('"') != std::string::npos) return false;
+        if (n->kind == KX_STR && n->second.text != nullptr && std::strchr(n->second.text, '"') != nullptr) return false;
         if (n->kind == KX_LIST) {
             pending.push_back(n->first.node);
             pending.push_back(n->second.node);
