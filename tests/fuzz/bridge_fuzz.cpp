@@ -2,39 +2,29 @@
 // points. Every out buffer keeps a guard behind its promised size, every text
 // is zero-terminated inside it, and the bridge goes on answering.
 //
-// The interpreter behind the bridge evaluates what it is given, so the
-// primitives that reach outside the process (the shell, files, pipes, the
-// state file, the console, exit) or that run without bound (while, repeat,
-// huge ranges and store growth) are replaced by refusals first: their work is
-// the text's own, not the bridge's. Anything else that runs long is cut by
-// an interrupt after a second.
-#include <signal.h>
-#include <sys/time.h>
-#include <unistd.h>
+// The interpreter behind the bridge evaluates what it is given, so it is
+// made safe first (see safe_interpreter.h): the text's work is its own, not
+// the bridge's.
 #include <velapi.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kowlix.h"
+#include "safe_interpreter.h"
+#include "target_harness.h"
 
 namespace {
 
-FILE* report = nullptr;  // the process's own standard error, for faults
-FILE* sink = nullptr;    // what the interpreter writes
-std::string dir;
+using fuzz::fault;
 
-[[noreturn]] void fault(const char* what, const std::string& detail = "") {
-    std::fprintf(report, "bridge_fuzz: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
-    std::fflush(report);
-    std::abort();
-}
+fuzz::Capture sink;  // what the interpreter writes, standard output and error
+std::string dir;
+constexpr int kBudgetMs = 1000;
 
 constexpr std::size_t kGuard = 32;
 
@@ -48,36 +38,6 @@ struct Out {
     }
 };
 
-// A refusal: asking for an argument that is not there raises an error
-// through the running evaluation.
-Node* refuse(Node* args) { return arg_n(arg_number(args) + 1, args, 0); }
-
-KxSubr original_inseg = nullptr;
-// inseg within a small bound.
-Node* small_inseg(Node* args) {
-    Node* n = arg_n(1, args, KX_INT);
-    if (n->first.value > 300) return refuse(args);
-    return original_inseg(args);
-}
-
-void on_alarm(int) { ::kill(::getpid(), SIGINT); }
-
-void arm_interrupt() {
-    itimerval timer{};
-    timer.it_value.tv_sec = 1;
-    ::setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
-void disarm_interrupt() {
-    itimerval timer{};
-    ::setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
-void remove_directory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-}
-
 void start_bridge() {
     const std::string model = dir + "/model.kx";
     FILE* f = std::fopen(model.c_str(), "w");
@@ -88,34 +48,20 @@ void start_bridge() {
                f);
     std::fclose(f);
     velInit(model.c_str());
-    original_inseg = xlenter("inseg")->second.node->first.subr;
-    for (const char* name : {"sh", "popen", "pclose", "fopen", "fclose", "getc", "fgets", "putc", "fputs",
-                             "load", "LOAD", "SAVE", "!", "read", "readf", "writef", "m2read", "m2write",
-                             "nwrite", "while", "repeat", "alloc", "expand", "trace", "ed", "nload", "getas"})
-        xlsubr(name, refuse);
-    xlsubr("inseg", small_inseg);
+    fuzz::make_interpreter_safe();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    report = stderr;
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp") + "/kx_bridge_fuzz.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) fault("cannot make a directory", pattern);
-    dir = pattern;
-    std::atexit(remove_directory);
-    if (std::freopen("/dev/null", "r", stdin) == nullptr) fault("cannot empty standard input");
+    fuzz::start_harness("bridge_fuzz");
+    dir = fuzz::make_private_directory("kx_bridge_fuzz");
+    fuzz::empty_standard_input();
     // The interpreter's reports go to a file of the directory, emptied now
-    // and then; libFuzzer and the sanitizers keep the process's own streams.
-    sink = std::fopen((dir + "/out").c_str(), "w");
-    if (sink == nullptr) fault("cannot open the output file");
-    std::fflush(stdout);
-    stdout = sink;
-    stderr = sink;
-    struct sigaction action {};
-    action.sa_handler = on_alarm;
-    sigaction(SIGALRM, &action, nullptr);
+    // and then.
+    sink.open(dir + "/out");
+    fuzz::capture_interpreter_output(sink, sink);
+    fuzz::install_interrupt_budget();
     start_bridge();
     return 0;
 }
@@ -128,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = data[0];
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     Out out, out2;
-    arm_interrupt();
+    fuzz::arm_interrupt(kBudgetMs);
     switch (choice % 5) {
         case 0:
             if (velEval(text.c_str(), out.data()) != VEL_DONE) fault("velEval status");
@@ -159,14 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fault("a mode that does nothing answered otherwise");
             break;
     }
-    disarm_interrupt();
+    fuzz::disarm_interrupt();
     // The bridge still answers (mul is a system name: no text can change it).
     if (kxtEval("(mul 12 12)", out.data()) != VEL_DONE || std::strcmp(out.data(), "144 \n") != 0)
         fault("the bridge stopped answering", out.data());
-    if (++inputs % 256 == 0) {
-        std::fflush(sink);
-        if (::ftruncate(::fileno(sink), 0) != 0) fault("cannot empty the output file");
-        std::rewind(sink);
-    }
+    if (++inputs % 256 == 0) sink.clear();
     return 0;
 }

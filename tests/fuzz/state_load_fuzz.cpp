@@ -1,17 +1,14 @@
 // state_load_fuzz.cpp - libFuzzer target: LOAD of any file either restarts or
 // fails with a report, and the interpreter goes on working on what it read.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kowlix.h"
 #include "store/store.h"
+#include "target_harness.h"
 
 namespace {
 
@@ -24,38 +21,14 @@ constexpr unsigned kRoundTripPeriod = 32;
 constexpr std::size_t kMaxValues = 48;
 constexpr std::size_t kMaxTypes = 6;
 
-FILE* report = nullptr;  // the process's own standard error, for faults
+using fuzz::fault;
+
 std::string dir;
 std::string input_path, saved_path, baseline_path;
 
-[[noreturn]] void fault(const char* what, const std::string& detail = "") {
-    std::fprintf(report, "state_load_fuzz: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
-    std::fflush(report);
-    std::abort();
-}
-
-// What the interpreter writes goes to two files of the private directory,
-// emptied before each evaluation whose output is checked.
-struct Capture {
-    FILE* file = nullptr;
-
-    void open(const std::string& path) {
-        file = std::fopen(path.c_str(), "w+");
-        if (file == nullptr) fault("cannot open", path);
-    }
-    void clear() {
-        std::fflush(file);
-        if (::ftruncate(::fileno(file), 0) != 0) fault("cannot empty a capture file");
-        std::rewind(file);
-    }
-    std::string text() {
-        std::fflush(file);
-        std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
-        if (!bytes.empty() && ::pread(::fileno(file), bytes.data(), bytes.size(), 0) < 0) fault("cannot read a capture");
-        return bytes;
-    }
-};
-Capture out, err;
+// What the interpreter writes, emptied before each evaluation whose output
+// is checked.
+fuzz::Capture out, err;
 
 void clear_captures() {
     out.clear();
@@ -195,34 +168,17 @@ void round_trip() {
     }
 }
 
-void remove_directory() {
-    for (const std::string* path : {&input_path, &saved_path, &baseline_path}) ::unlink(path->c_str());
-    ::unlink((dir + "/out").c_str());
-    ::unlink((dir + "/err").c_str());
-    ::rmdir(dir.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    report = stderr;
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp") + "/kx_state_fuzz.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) fault("cannot make a directory", pattern);
-    dir = pattern;
+    fuzz::start_harness("state_load_fuzz");
+    dir = fuzz::make_private_directory("kx_state_fuzz");
     input_path = dir + "/input";
     saved_path = dir + "/saved";
     baseline_path = dir + "/known";
-    std::atexit(remove_directory);
-
-    // stdout and stderr are plain variables in the C library: the
-    // interpreter's writes go to the captures, while libFuzzer and the
-    // sanitizers keep the process's own streams.
     out.open(dir + "/out");
     err.open(dir + "/err");
-    std::fflush(stdout);
-    stdout = out.file;
-    stderr = err.file;
+    fuzz::capture_interpreter_output(out, err);
 
     if (libkxinit(0, nullptr) != 1) fault("start-up failed");
     prim = {xlenter("quote"), xlenter("print"), xlenter("pp"), xlenter("equal"),
