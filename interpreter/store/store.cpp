@@ -178,15 +178,6 @@ void ChainBuilder::append(Node* element, int32_t head_kind) {
     tail_ = cell;
 }
 
-// Binding stack. An entry is a LIST cell whose element is a pair cell
-// (first = symbol, second = saved value). A pair that has not been activated
-// yet carries the kind REL instead of LIST: the collector follows both fields
-// of either kind, and unwinding must leave the symbol of such an entry alone,
-// since its value was never exchanged.
-namespace {
-constexpr int32_t kPendingBinding = REL;
-}
-
 std::vector<BindingEntry>& binding_stack() {
     static std::vector<BindingEntry> entries;
     return entries;

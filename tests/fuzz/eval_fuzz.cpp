@@ -52,7 +52,7 @@ std::string evaluable_text(Node* value) {
 // protection, binding or parameter stacks.
 void expect_stacks_empty(const char* after) {
     if (kx::protect_top != nullptr) fault("the protection stack is not empty", after);
-    if (kx::binding_top != nullptr) fault("the binding stack is not empty", after);
+    if (!kx::binding_stack().empty()) fault("the binding stack is not empty", after);
     if (!kx::param_stack().empty()) fault("the parameter stack is not empty", after);
 }
 
@@ -109,6 +109,8 @@ void set_aside_unbound_symbols(Node* list_before_input) {
         set_aside_tail->second.node = cell;
         set_aside_tail = cell;
     }
+    // Interning goes through an index of the list: it must forget them too.
+    kx::rebuild_symbol_index();
 }
 
 }  // namespace

@@ -126,5 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reader enters every name it meets, and nothing else refers to
     // them: the list goes back to start-up's, so that a lookup stays short.
     kx::oblist_symbol->second.node = symbols_at_start;
+    kx::rebuild_symbol_index();
     return 0;
 }
