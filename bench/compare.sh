@@ -21,21 +21,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/timing.sh"
 dir=$here/workloads
 
-runs=3 limit=60 only=""
-while getopts ":n:t:w:h" opt; do
-    case $opt in
-        n) runs=$OPTARG ;;
-        t) limit=$OPTARG ;;
-        w) only=$OPTARG ;;
-        h) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-        *) echo "compare.sh: bad option; see compare.sh -h" >&2; exit 2 ;;
-    esac
-done
-shift $((OPTIND - 1))
-[[ $# -ge 1 ]] || { echo "usage: compare.sh [-n RUNS] [-t SECONDS] [-w NAMES] KX [KX_ARG...]" >&2; exit 2; }
-[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "compare.sh: -n wants a positive integer" >&2; exit 2; }
-kx=("$@")
-command -v "${kx[0]}" >/dev/null 2>&1 || { echo "compare.sh: no interpreter '${kx[0]}'" >&2; exit 2; }
+read_runner_options compare.sh "$@"
 
 declare -A expected
 workloads=()

@@ -22,21 +22,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/timing.sh"
 dir=$here/workloads
 
-runs=3 limit=60 only=""
-while getopts ":n:t:w:h" opt; do
-    case $opt in
-        n) runs=$OPTARG ;;
-        t) limit=$OPTARG ;;
-        w) only=$OPTARG ;;
-        h) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-        *) echo "scaling.sh: bad option; see scaling.sh -h" >&2; exit 2 ;;
-    esac
-done
-shift $((OPTIND - 1))
-[[ $# -ge 1 ]] || { echo "usage: scaling.sh [-n RUNS] [-t SECONDS] [-w NAMES] KX [KX_ARG...]" >&2; exit 2; }
-[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "scaling.sh: -n wants a positive integer" >&2; exit 2; }
-kx=("$@")
-command -v "${kx[0]}" >/dev/null 2>&1 || { echo "scaling.sh: no interpreter '${kx[0]}'" >&2; exit 2; }
+read_runner_options scaling.sh "$@"
 
 marker='(;|#|--) scales[[:space:]]*$'
 declare -A expected

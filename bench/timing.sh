@@ -76,3 +76,26 @@ ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN {
         if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/ && b > 0) printf "%.2f", a / b; else print "-" }'
 }
+
+# Reads the options both runners take (-n RUNS, -t SECONDS, -w NAMES, -h) and
+# the interpreter command after them into runs, limit, only and kx; NAME is
+# the runner's name for its messages.
+read_runner_options() {
+    local name=$1 opt OPTIND=1
+    shift
+    runs=3 limit=60 only=""
+    while getopts ":n:t:w:h" opt; do
+        case $opt in
+            n) runs=$OPTARG ;;
+            t) limit=$OPTARG ;;
+            w) only=$OPTARG ;;
+            h) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
+            *) echo "$name: bad option; see $name -h" >&2; exit 2 ;;
+        esac
+    done
+    shift $((OPTIND - 1))
+    [[ $# -ge 1 ]] || { echo "usage: $name [-n RUNS] [-t SECONDS] [-w NAMES] KX [KX_ARG...]" >&2; exit 2; }
+    [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "$name: -n wants a positive integer" >&2; exit 2; }
+    kx=("$@")
+    command -v "${kx[0]}" >/dev/null 2>&1 || { echo "$name: no interpreter '${kx[0]}'" >&2; exit 2; }
+}

@@ -1,6 +1,6 @@
-/* veltra.h - the notation translator: a text in the mathematical notation of
-   the specification language in, the S-expression text the interpreter reads
-   out. The grammar is in docs/notation.md. */
+/* veltra.h - the notation translator: a text in the language's mathematical
+   notation in, the S-expression text the interpreter reads out. The grammar
+   is in docs/notation.md. */
 #ifndef VELTRA_H
 #define VELTRA_H
 
