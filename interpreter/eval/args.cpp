@@ -8,42 +8,18 @@
 
 namespace kx {
 
-bool kind_matches(const Node* value, int32_t kind) {
-    if (value == nullptr) return kind == LIST || kind == SET || kind == REL || kind == FF;
-    return value->kind == kind;
-}
+void raise_too_few_arguments() { raise_error("too few arguments"); }
+void raise_too_many_arguments() { raise_error("too many arguments"); }
+void raise_bad_argument_type() { raise_error("bad argument type"); }
 
-Node* next_arg(Node** rest) {
-    Node* cell = *rest;
-    if (cell == nullptr) raise_error("too few arguments");
-    *rest = cell->second.node;
-    return cell->first.node;
-}
-
-Node* typed_arg(int32_t kind, Node** rest) {
-    Node* arg = next_arg(rest);
-    if (!kind_matches(arg, kind)) raise_error("bad argument type");
-    return arg;
-}
-
-Node* eval_arg(Node** rest) {
-    Protected expr(next_arg(rest));
-    return evaluate(expr.get());
-}
-
-Node* typed_eval_arg(int32_t kind, Node** rest) {
-    Node* value = eval_arg(rest);
-    if (!kind_matches(value, kind)) raise_error("bad argument type");
-    return value;
+Node* eval_arg_expression(Node* expr) {
+    Protected held(expr);
+    return evaluate(expr);
 }
 
 Node* eval_plain_arg(Node** rest) {
     Protected expr(next_arg(rest));
     return eval_plain(expr.get());
-}
-
-void no_more_args(Node* rest) {
-    if (rest != nullptr) raise_error("too many arguments");
 }
 
 namespace {

@@ -7,14 +7,50 @@ namespace kx {
 
 // Kind test: LIST, SET, REL and FF accept the empty collection; every other
 // kind needs a node of exactly that kind. Tagged values fail every test.
-bool kind_matches(const Node* value, int32_t kind);
+inline bool kind_matches(const Node* value, int32_t kind) {
+    if (value == nullptr) return kind == LIST || kind == SET || kind == REL || kind == FF;
+    return value->kind == kind;
+}
 
-Node* next_arg(Node** rest);                       // "too few arguments"
-Node* typed_arg(int32_t kind, Node** rest);        // + "bad argument type"
-Node* eval_arg(Node** rest);                       // evaluated
-Node* typed_eval_arg(int32_t kind, Node** rest);   // evaluated + kind test
+[[noreturn]] void raise_too_few_arguments();
+[[noreturn]] void raise_too_many_arguments();
+[[noreturn]] void raise_bad_argument_type();
+Node* eval_arg_expression(Node* expr);             // an argument that is a call form
+
+// Inline: every primitive fetches its arguments through these, and most
+// arguments are symbols or literals, whose evaluation cannot collect.
+inline Node* next_arg(Node** rest) {               // "too few arguments"
+    Node* cell = *rest;
+    if (cell == nullptr) raise_too_few_arguments();
+    *rest = cell->second.node;
+    return cell->first.node;
+}
+inline Node* typed_arg(int32_t kind, Node** rest) {  // + "bad argument type"
+    Node* arg = next_arg(rest);
+    if (!kind_matches(arg, kind)) raise_bad_argument_type();
+    return arg;
+}
+inline Node* eval_arg(Node** rest) {               // evaluated
+    Node* expr = next_arg(rest);
+    if (expr == nullptr) return nullptr;
+    switch (expr->kind) {
+        case SYM:
+            return expr->second.node;
+        case SUBR: case INT: case STR: case FPTR: case SET: case REL: case FF: case FUN:
+            return expr;
+        default:
+            return eval_arg_expression(expr);
+    }
+}
+inline Node* typed_eval_arg(int32_t kind, Node** rest) {  // evaluated + kind test
+    Node* value = eval_arg(rest);
+    if (!kind_matches(value, kind)) raise_bad_argument_type();
+    return value;
+}
 Node* eval_plain_arg(Node** rest);                 // evaluated, tags stripped
-void no_more_args(Node* rest);                     // "too many arguments"
+inline void no_more_args(Node* rest) {             // "too many arguments"
+    if (rest != nullptr) raise_too_many_arguments();
+}
 
 // The host variants (the exports arg_number, arg_n and arg_n_opt): the
 // argument count, and the n-th argument (from 1) evaluated, with "invalid

@@ -2,9 +2,9 @@
 #include "eval/define.h"
 
 #include <cstring>
-#include <unordered_map>
 
 #include "eval/args.h"
+#include "eval/symbol_counts.h"
 #include "store/raise.h"
 #include "store/store.h"
 
@@ -41,7 +41,7 @@ struct RegisterIndex {
     Node* head = nullptr;
     int32_t collections = -1;
     bool has_detached = false;  // names that only a walk can compare
-    std::unordered_map<const Node*, int32_t> counts;
+    SymbolCounts counts;
 
     void refresh(Node* reg) {
         Node* value = symbol_value(reg);
@@ -56,15 +56,14 @@ struct RegisterIndex {
             if (sym->flags & kDetachedSymbol)
                 has_detached = true;
             else
-                counts[sym] += 1;
+                counts.add(sym);
         }
     }
     bool may_hold(const Node* listed) const {
-        return has_detached || (listed != nullptr && counts.count(listed) != 0);
+        return has_detached || counts.contains(listed);
     }
     void removed(const Node* sym) {
-        auto found = counts.find(sym);
-        if (found != counts.end() && --found->second == 0) counts.erase(found);
+        counts.remove_one(sym);
     }
 };
 
@@ -98,7 +97,7 @@ bool unlink_name(Node* reg, const Node* listed, const char* name) {
 bool holds_name(Node* reg, const Node* listed, const char* name) {
     RegisterIndex& index = index_of(reg);
     index.refresh(reg);
-    if (!index.has_detached) return listed != nullptr && index.counts.count(listed) != 0;
+    if (!index.has_detached) return index.counts.contains(listed);
     for (Node* c = symbol_value(reg); is_chain_cell(c); c = cdr(c))
         if (is_named(car(c), listed, name)) return true;
     return false;
@@ -116,7 +115,7 @@ void prepend(Node* reg, Node* sym) {
         if (sym->flags & kDetachedSymbol)
             index.has_detached = true;
         else
-            index.counts[sym] += 1;
+            index.counts.add(sym);
     }
 }
 
@@ -170,6 +169,13 @@ void record_definition(Node* sym, Node* add_register, Node* remove_register) {
         record_definition(symbol_name(sym), add_register, remove_register);
         return;
     }
+    // The common case, a name defined again as what it was: nothing to
+    // unlink, already listed.
+    RegisterIndex& removing = index_of(remove_register);
+    RegisterIndex& adding = index_of(add_register);
+    removing.refresh(remove_register);
+    adding.refresh(add_register);
+    if (!removing.may_hold(sym) && !adding.has_detached && adding.counts.contains(sym)) return;
     Protected kept(sym);
     const char* name = symbol_name(sym);
     unlink_name(remove_register, sym, name);

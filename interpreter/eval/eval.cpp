@@ -20,22 +20,26 @@ void reset_eval_state() {
 
 namespace {
 
-// The frame of one call on the parameter stack, popped on every exit.
+// The frame of one call on the parameter stack, popped on every exit:
+// a marker, then one entry per formal with the value it was bound to.
 class ParamFrame {
 public:
-    explicit ParamFrame(Node* formals) : base_(param_stack().size()) {
+    ParamFrame() : base_(param_entries.size()) { push({nullptr, nullptr, 0}); }
+    ~ParamFrame() { param_entries.resize(base_); }
+    ParamFrame(const ParamFrame&) = delete;
+    ParamFrame& operator=(const ParamFrame&) = delete;
+
+    void push(const ParamEntry& e) {
+        if (param_entries.size() < param_entries.capacity()) {
+            param_entries.push_back(e);
+            return;
+        }
         try {
-            param_stack().push_back({nullptr, nullptr, 0});
-            for (Node* f = formals; f != nullptr; f = f->second.node)
-                param_stack().push_back({f->first.node, symbol_value(f->first.node), 0});
+            param_entries.push_back(e);
         } catch (const std::bad_alloc&) {
-            param_stack().resize(base_);
             raise_error("insufficient node space");
         }
     }
-    ~ParamFrame() { param_stack().resize(base_); }
-    ParamFrame(const ParamFrame&) = delete;
-    ParamFrame& operator=(const ParamFrame&) = delete;
 private:
     std::size_t base_;
 };
@@ -46,8 +50,7 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     ArgCursor arg(args);
     while (f != nullptr && arg.more()) {
         Node* sym = f->first.node;
-        Protected value(arg.eval());
-        scope.bind(sym, value.get());
+        scope.bind(sym, arg.eval());
         f = f->second.node;
     }
     if (f != nullptr || arg.more()) raise_error("incorrect number of arguments to a function");
@@ -56,19 +59,7 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
 
 }  // namespace
 
-Node* evaluate(Node* node) {
-    if (node == nullptr) return nullptr;
-    switch (node->kind) {
-        case LIST:
-            return apply_call(node);
-        case SYM:
-            return node->second.node;
-        case SUBR: case INT: case STR: case FPTR: case SET: case REL: case FF: case FUN:
-            return node;
-        default:
-            raise_error("can't evaluate expression");
-    }
-}
+void raise_unevaluable() { raise_error("can't evaluate expression"); }
 
 Node* eval_plain(Node* node) {
     Node* value = is_tagged(node) ? node : evaluate(node);
@@ -80,17 +71,18 @@ Node* apply_call(Node* form) {
     poll_interrupt();
     Node* f = form->first.node;
     Node* args = form->second.node;
-    const bool undefined = f != nullptr && f->kind == SYM && f->second.node == nullptr;
 
     EvalState& es = eval_state;
     es.depth += 1;
     if (es.depth < kCallFormSlots) es.call_forms[es.depth] = form;
     if (es.trace) eval_hooks.trace_call(es.depth, form);
 
-    Protected fn(evaluate(f));
+    // A symbol's value is its function; evaluating it has no other effect.
+    const bool by_symbol = f != nullptr && f->kind == SYM;
+    Protected fn(by_symbol ? f->second.node : evaluate(f));
     Node* result = nullptr;
     if (fn.get() == nullptr) {
-        if (!undefined) raise_error("null function");
+        if (!by_symbol) raise_error("null function");
         result = eval_hooks.undefined_function(f, args);
     } else {
         switch (fn->kind) {
@@ -129,9 +121,14 @@ Node* apply_fun(Node* fun, Node* args) {
     if (formals != nullptr && formals->kind != LIST) raise_error("bad formal argument list");
     BindingScope scope;
     bind_arguments(formals, args, scope);
-    ParamFrame frame(formals);
+    ParamFrame frame;
+    for (Node* f = formals; f != nullptr; f = f->second.node) frame.push({f->first.node, symbol_value(f->first.node), 0});
+    Node* body = fun->second.node;
+    if (body == nullptr) return nullptr;
+    // Only a value that later body forms may outlive needs protecting.
+    if (body->second.node == nullptr) return evaluate(body->first.node);
     Protected result;
-    for (Node* c = fun->second.node; c != nullptr; c = c->second.node) result = evaluate(c->first.node);
+    for (Node* c = body; c != nullptr; c = c->second.node) result = evaluate(c->first.node);
     return result.get();
 }
 

@@ -22,9 +22,23 @@ extern EvalState eval_state;
 // Empties the evaluator's state (the evaluation module's registration).
 void reset_eval_state();
 
-Node* evaluate(Node* node);
-Node* eval_plain(Node* node);
+[[noreturn]] void raise_unevaluable();
 Node* apply_call(Node* form);
+// Inline, so that arguments that are symbols or literals cost no call.
+inline Node* evaluate(Node* node) {
+    if (node == nullptr) return nullptr;
+    switch (node->kind) {
+        case LIST:
+            return apply_call(node);
+        case SYM:
+            return node->second.node;
+        case SUBR: case INT: case STR: case FPTR: case SET: case REL: case FF: case FUN:
+            return node;
+        default:
+            raise_unevaluable();
+    }
+}
+Node* eval_plain(Node* node);
 Node* apply_fun(Node* fun, Node* args);
 
 // What the evaluator leaves to the layers above it, installed by their

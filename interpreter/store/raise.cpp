@@ -19,6 +19,7 @@ void restart_after_state_load() { throw StateReloaded{}; }
 // and for the larger frames of instrumented builds. One interpreter, driven
 // by one thread at a time: the limits belong to the thread of the outermost
 // entry point.
+const char* active_stack_limit = nullptr;
 namespace {
 const char* stack_limit = nullptr;
 // The last margin, kept for unwinding while a report uses the reserve.
@@ -78,16 +79,19 @@ void note_stack_base() {
     }
     stack_limit = thread_limit;
     hard_stack_limit = thread_hard_limit;
+    active_stack_limit = use_reserve ? hard_stack_limit : stack_limit;
 }
 
-void check_stack() {
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    const char* limit = use_reserve ? hard_stack_limit : stack_limit;
-    if (limit != nullptr && here < limit) raise_error("evaluation too deep");
-}
+void raise_too_deep() { raise_error("evaluation too deep"); }
 
-StackReserve::StackReserve() : saved_(use_reserve) { use_reserve = true; }
-StackReserve::~StackReserve() { use_reserve = saved_; }
+StackReserve::StackReserve() : saved_(use_reserve) {
+    use_reserve = true;
+    active_stack_limit = hard_stack_limit;
+}
+StackReserve::~StackReserve() {
+    use_reserve = saved_;
+    active_stack_limit = use_reserve ? hard_stack_limit : stack_limit;
+}
 
 void raise_interrupt() {
     interrupt_pending = 0;

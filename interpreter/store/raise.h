@@ -29,8 +29,13 @@ struct StateReloaded {};
 [[noreturn]] void restart_after_state_load();
 
 // Raises "evaluation too deep" when the machine stack is nearly used up.
-// Every recursive walk over values or program text calls it once per level.
-void check_stack();
+// Every recursive walk over values or program text calls it once per level,
+// so the test is inline: one load and a compare (null before any entry point).
+extern const char* active_stack_limit;
+[[noreturn]] void raise_too_deep();
+inline void check_stack() {
+    if (static_cast<const char*>(__builtin_frame_address(0)) < active_stack_limit) raise_too_deep();
+}
 // Records the stack limit of the calling thread (called by entry points).
 void note_stack_base();
 

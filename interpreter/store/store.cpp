@@ -14,10 +14,7 @@ StoreCounters store_counters;
 Node* protect_top = nullptr;
 Node* host_nursery = nullptr;
 Node* host_result = nullptr;
-std::vector<ParamEntry>& param_stack() {
-    static std::vector<ParamEntry> entries;
-    return entries;
-}
+std::vector<ParamEntry> param_entries;
 int32_t gc_stress_period = 0;
 uint64_t value_generation = 0;
 uint64_t store_generation = 0;
@@ -178,37 +175,13 @@ void ChainBuilder::append(Node* element, int32_t head_kind) {
     tail_ = cell;
 }
 
-std::vector<BindingEntry>& binding_stack() {
-    static std::vector<BindingEntry> entries;
-    return entries;
-}
+std::vector<BindingEntry> binding_entries;
 
-void push_binding(Node* symbol, Node* value) {
+void push_binding_slow(Node* symbol, Node* value) {
     try {
-        binding_stack().push_back({symbol, value, false});
+        binding_entries.push_back({symbol, value, false});
     } catch (const std::bad_alloc&) {
         raise_error("insufficient node space");
-    }
-}
-
-void activate_bindings(BindingMark mark) {
-    std::vector<BindingEntry>& stack = binding_stack();
-    for (std::size_t i = stack.size(); i-- > mark;) {
-        BindingEntry& e = stack[i];
-        if (e.active) continue;
-        Node* saved = e.symbol->second.node;
-        e.symbol->second.node = e.value;
-        e.value = saved;
-        e.active = true;
-    }
-}
-
-void unwind_bindings(BindingMark mark) {
-    std::vector<BindingEntry>& stack = binding_stack();
-    while (stack.size() > mark) {
-        const BindingEntry& e = stack.back();
-        if (e.active) e.symbol->second.node = e.value;
-        stack.pop_back();
     }
 }
 

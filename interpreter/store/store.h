@@ -212,13 +212,36 @@ struct BindingEntry {
     Node* value;
     bool active;
 };
-std::vector<BindingEntry>& binding_stack();
+extern std::vector<BindingEntry> binding_entries;
+inline std::vector<BindingEntry>& binding_stack() { return binding_entries; }
 // A position on the binding stack: its height.
 using BindingMark = std::size_t;
-inline BindingMark binding_mark() { return binding_stack().size(); }
-void push_binding(Node* symbol, Node* value);
-void activate_bindings(BindingMark mark);
-void unwind_bindings(BindingMark mark);
+inline BindingMark binding_mark() { return binding_entries.size(); }
+// Growing the stack is the only step that can fail.
+void push_binding_slow(Node* symbol, Node* value);
+inline void push_binding(Node* symbol, Node* value) {
+    if (binding_entries.size() < binding_entries.capacity())
+        binding_entries.push_back({symbol, value, false});
+    else
+        push_binding_slow(symbol, value);
+}
+inline void activate_bindings(BindingMark mark) {
+    for (std::size_t i = binding_entries.size(); i-- > mark;) {
+        BindingEntry& e = binding_entries[i];
+        if (e.active) continue;
+        Node* saved = e.symbol->second.node;
+        e.symbol->second.node = e.value;
+        e.value = saved;
+        e.active = true;
+    }
+}
+inline void unwind_bindings(BindingMark mark) {
+    while (binding_entries.size() > mark) {
+        const BindingEntry& e = binding_entries.back();
+        if (e.active) e.symbol->second.node = e.value;
+        binding_entries.pop_back();
+    }
+}
 
 // The bindings of one binding form: everything bound through it is unwound
 // when the scope ends, on every exit path (an error included), unless the
@@ -256,7 +279,8 @@ struct ParamEntry {
     Node* value;
     int32_t shadows;
 };
-std::vector<ParamEntry>& param_stack();
+extern std::vector<ParamEntry> param_entries;
+inline std::vector<ParamEntry>& param_stack() { return param_entries; }
 
 // Symbols. intern gives the one symbol of a name, entering it in the symbol
 // list when new (the name "nil" gives the null reference, the empty
