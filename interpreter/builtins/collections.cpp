@@ -49,6 +49,14 @@ bool is_pair(const Node* value) {
 }
 
 Node* make_pair(Node* left, Node* right) {
+    if (free_list != nullptr && free_list->second.node != nullptr && !allocation_checked) {
+        Node* tail = take_free_cell(LIST);
+        tail->first.node = right;
+        Node* pair = take_free_cell(LIST);
+        pair->first.node = left;
+        pair->second.node = tail;
+        return pair;
+    }
     Protected l(left);
     Protected tail(cons(right, nullptr));
     return cons(l.get(), tail.get());

@@ -120,24 +120,35 @@ struct SweepContext {
     int32_t free_count = 0;
 };
 
+// Releases the text an unreached cell owns, if any.
+void release_texts(Node* n) {
+    if (n->kind == SYM && n->first.text != nullptr) release_string(n->first.text);
+    if (n->kind == STR && n->first.bits == 0 && n->second.text != nullptr) release_string(n->second.text);
+    if (n->kind == LABEL && n->second.bits == kLabelOwnsText && n->first.text != nullptr)
+        release_string(n->first.text);
+}
+
 void sweep_segment(Node* cells, int32_t count, void* ctx) {
     auto* sc = static_cast<SweepContext*>(ctx);
-    for (int32_t i = 0; i < count; ++i) {
-        Node* n = &cells[i];
-        if (n->flags & kMarked) {
-            n->flags &= static_cast<uint8_t>(~kMarked);
+    // Locals, so that the loop keeps them in registers.
+    Node* free = sc->free_list;
+    int32_t freed = 0;
+    for (Node* n = cells; n != cells + count; ++n) {
+        const uint8_t flags = n->flags;
+        if (flags & kMarked) {
+            n->flags = static_cast<uint8_t>(flags & ~kMarked);
             continue;
         }
-        if (n->kind == SYM && n->first.text != nullptr) release_string(n->first.text);
-        if (n->kind == STR && n->first.bits == 0 && n->second.text != nullptr) release_string(n->second.text);
-        if (n->kind == LABEL && n->second.bits == kLabelOwnsText && n->first.text != nullptr)
-            release_string(n->first.text);
+        const int32_t kind = n->kind;
+        if (kind == SYM || kind == STR || kind == LABEL) release_texts(n);
         n->kind = FREE;
         n->first.bits = 0;
-        n->second.node = sc->free_list;
-        sc->free_list = n;
-        sc->free_count += 1;
+        n->second.node = free;
+        free = n;
+        ++freed;
     }
+    sc->free_list = free;
+    sc->free_count += freed;
 }
 
 // Every root of the collector. Whatever is reachable from none of them is

@@ -31,10 +31,12 @@ struct Segment {
 Segment* last_segment = nullptr;
 // Segments of an earlier start-up: out of the store's reach, never released.
 Segment* retired_segments = nullptr;
-Node* free_list = nullptr;
 int32_t stress_countdown = 0;
 
 }  // namespace
+
+Node* free_list = nullptr;
+bool allocation_checked = false;
 
 // Walks segments newest first; the collector's sweep needs them.
 void for_each_segment(void (*visit)(Node* cells, int32_t count, void* ctx), void* ctx) {
@@ -65,6 +67,7 @@ void store_reset() {
     const char* stress = std::getenv("KOWLIX_GC_STRESS");
     gc_stress_period = stress != nullptr ? std::atoi(stress) : 0;
     stress_countdown = gc_stress_period;
+    allocation_checked = gc_stress_period > 0;
 }
 
 GrowthPolicy growth_policy = GrowthPolicy::Strict;
@@ -89,21 +92,14 @@ int add_segment_of(int32_t count) {
     return 1;
 }
 
-Node* newnode(int32_t kind) {
+Node* newnode_slow(int32_t kind) {
     if (gc_stress_period > 0 && --stress_countdown <= 0) {
         stress_countdown = gc_stress_period;
         collect();
     }
     if (free_list == nullptr) collect();
     if (free_list == nullptr) raise_error("insufficient node space");
-    Node* n = free_list;
-    free_list = n->second.node;
-    store_counters.free_nodes -= 1;
-    n->kind = kind;
-    n->flags = 0;
-    n->first.bits = 0;
-    n->second.bits = 0;
-    return n;
+    return take_free_cell(kind);
 }
 
 char* newstring(std::size_t length) {
@@ -134,11 +130,6 @@ char* copystring_with_blank(const char* text) {
 
 void release_string(char* text) { std::free(text); }
 
-Node* make_int(int32_t value) {
-    Node* n = newnode(INT);
-    n->first.value = value;
-    return n;
-}
 
 Node* make_string(const char* text) {
     // The text is copied first: a collection started by newnode cannot
@@ -155,7 +146,7 @@ Node* make_string(const char* text) {
     return n;
 }
 
-Node* cons(Node* first, Node* rest) {
+Node* cons_slow(Node* first, Node* rest) {
     Protected a(first), b(rest);
     Node* cell = newnode(LIST);
     cell->first.node = a.get();
@@ -163,7 +154,7 @@ Node* cons(Node* first, Node* rest) {
     return cell;
 }
 
-void ChainBuilder::append(Node* element, int32_t head_kind) {
+void ChainBuilder::append_slow(Node* element, int32_t head_kind) {
     Protected e(element);
     Node* cell = newnode(head_.get() == nullptr ? head_kind : LIST);
     cell->first.node = e.get();

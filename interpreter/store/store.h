@@ -120,7 +120,26 @@ extern Node* host_result;
 void store_reset();
 
 // Cell and text allocation. Both may collect; both raise on exhaustion.
-Node* newnode(int32_t kind);
+// A cell comes off the free list inline; the slow path collects (and the
+// stress mode routes every allocation through it).
+extern Node* free_list;
+extern bool allocation_checked;  // the stress mode is on
+Node* newnode_slow(int32_t kind);
+inline bool can_allocate_without_collecting() { return free_list != nullptr && !allocation_checked; }
+inline Node* take_free_cell(int32_t kind) {
+    Node* n = free_list;
+    free_list = n->second.node;
+    store_counters.free_nodes -= 1;
+    n->kind = kind;
+    n->flags = 0;
+    n->first.bits = 0;
+    n->second.bits = 0;
+    return n;
+}
+inline Node* newnode(int32_t kind) {
+    if (!can_allocate_without_collecting()) return newnode_slow(kind);
+    return take_free_cell(kind);
+}
 char* newstring(std::size_t length);
 char* copystring(const char* text);
 // A copy with one blank appended: the reader needs a delimiter after the last token.
@@ -155,9 +174,21 @@ inline Node* symbol_value(const Node* sym) { return sym->second.node; }
 inline void set_symbol_value(Node* sym, Node* v) { sym->second.node = v; }
 inline bool name_is_blank_prefixed(const char* name) { return name[0] == ' '; }
 
-Node* make_int(int32_t value);
+inline Node* make_int(int32_t value) {
+    Node* n = newnode(INT);
+    n->first.value = value;
+    return n;
+}
 Node* make_string(const char* text);         // copies the text
-Node* cons(Node* first, Node* rest);         // a LIST cell; protects its arguments
+Node* cons_slow(Node* first, Node* rest);
+// A LIST cell; protects its arguments when the allocation may collect.
+inline Node* cons(Node* first, Node* rest) {
+    if (!can_allocate_without_collecting()) return cons_slow(first, rest);
+    Node* cell = take_free_cell(LIST);
+    cell->first.node = first;
+    cell->second.node = rest;
+    return cell;
+}
 
 // One protected local (a protection-stack cell in the caller's frame).
 // Guards nest strictly: destruction restores the top saved at construction,
@@ -193,10 +224,23 @@ class ChainBuilder {
 public:
     ChainBuilder() = default;
     // Appends a new cell holding element; the first cell gets head_kind.
-    void append(Node* element, int32_t head_kind = LIST);
+    void append(Node* element, int32_t head_kind = LIST) {
+        if (!can_allocate_without_collecting()) {
+            append_slow(element, head_kind);
+            return;
+        }
+        Node* cell = take_free_cell(head_.get() == nullptr ? head_kind : LIST);
+        cell->first.node = element;
+        if (head_.get() == nullptr)
+            head_ = cell;
+        else
+            tail_->second.node = cell;
+        tail_ = cell;
+    }
     Node* head() const { return head_.get(); }
     Node* tail() const { return tail_; }
 private:
+    void append_slow(Node* element, int32_t head_kind);
     Protected head_;
     Node* tail_ = nullptr;
 };
