@@ -57,6 +57,25 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     scope.activate();
 }
 
+// Application of anything but a primitive or a function: the console prompt
+// for a symbol without value, field selection, construction, or an error.
+[[gnu::noinline, gnu::cold]] Node* apply_other(Node* fn, Node* f, bool by_symbol, Node* args) {
+    if (fn == nullptr) {
+        if (!by_symbol) raise_error("null function");
+        return eval_hooks.undefined_function(f, args);
+    }
+    switch (fn->kind) {
+        case LABEL:
+            if (eval_hooks.apply_label == nullptr) raise_error("bad function");
+            return eval_hooks.apply_label(fn, args);
+        case TYPE:
+            if (eval_hooks.apply_type == nullptr) raise_error("bad function");
+            return eval_hooks.apply_type(fn, args);
+        default:
+            raise_error("bad function");
+    }
+}
+
 }  // namespace
 
 void raise_unevaluable() { raise_error("can't evaluate expression"); }
@@ -73,41 +92,29 @@ Node* apply_call(Node* form) {
     Node* args = form->second.node;
 
     EvalState& es = eval_state;
-    es.depth += 1;
-    if (es.depth < kCallFormSlots) es.call_forms[es.depth] = form;
-    if (es.trace) eval_hooks.trace_call(es.depth, form);
+    const int32_t depth = ++es.depth;
+    if (depth < kCallFormSlots) es.call_forms[depth] = form;
+    if (es.trace) [[unlikely]] eval_hooks.trace_call(depth, form);
 
     // A symbol's value is its function; evaluating it has no other effect.
     const bool by_symbol = f != nullptr && f->kind == SYM;
-    Protected fn(by_symbol ? f->second.node : evaluate(f));
-    Node* result = nullptr;
-    if (fn.get() == nullptr) {
-        if (!by_symbol) raise_error("null function");
-        result = eval_hooks.undefined_function(f, args);
+    Node* value = by_symbol ? f->second.node : evaluate(f);
+    Node* result;
+    if (value != nullptr && value->kind == SUBR) [[likely]] {
+        // The routine is taken before it runs and its node is not looked at
+        // again, so the node needs no protection even if the call rebinds
+        // its symbol. Nodes a host primitive made through the construction
+        // exports live exactly as long as the primitive runs.
+        Node* nursery_mark = host_nursery;
+        result = value->first.subr(args);
+        host_nursery = nursery_mark;
     } else {
-        switch (fn->kind) {
-            case SUBR: {
-                // Nodes a host primitive made through the construction
-                // exports live exactly as long as the primitive runs.
-                Node* nursery_mark = host_nursery;
-                result = fn->first.subr(args);
-                host_nursery = nursery_mark;
-                break;
-            }
-            case FUN:
-                result = apply_fun(fn.get(), args);
-                break;
-            case LABEL:
-                if (eval_hooks.apply_label == nullptr) raise_error("bad function");
-                result = eval_hooks.apply_label(fn.get(), args);
-                break;
-            case TYPE:
-                if (eval_hooks.apply_type == nullptr) raise_error("bad function");
-                result = eval_hooks.apply_type(fn.get(), args);
-                break;
-            default:
-                raise_error("bad function");
-        }
+        // A function's body and formals are used throughout the call.
+        Protected fn(value);
+        if (value != nullptr && value->kind == FUN)
+            result = apply_fun(value, args);
+        else
+            result = apply_other(value, f, by_symbol, args);
     }
     // Seen on the way out as well, so that an interrupt arriving during a
     // primitive's work stops the evaluation it arrived in.

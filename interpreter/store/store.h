@@ -251,7 +251,8 @@ private:
 // unwound to a mark, restoring the saved values. An entry's value is the
 // value to give while pending, the value to restore once active; symbols and
 // values are roots of the collector.
-struct BindingEntry {
+// Entries of a power-of-two size: a stack's height is then a shift away.
+struct alignas(32) BindingEntry {
     Node* symbol;
     Node* value;
     bool active;
@@ -318,7 +319,7 @@ private:
 // one entry per parameter with the value it was bound to. Symbols and
 // values are roots of the collector. An entry shadowed by a binding form
 // inside the call is hidden from capture while the form is being made.
-struct ParamEntry {
+struct alignas(32) ParamEntry {
     Node* symbol;
     Node* value;
     int32_t shadows;
