@@ -1,5 +1,6 @@
 // strings.cpp - the string primitives: length, joining, substrings and the
 // conversions to and from characters, integers and symbols.
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -34,20 +35,20 @@ Node* prim_strlen(Node* args) {
 }
 
 Node* prim_strcat(Node* args) {
+    // The result can never pass the limit, so it is joined in a buffer and
+    // allocated once; the limit is still checked on the running total.
+    char joined[kMaxJoined + 1];
+    std::size_t have = 0;
     ArgCursor arg(args);
-    Protected result(make_string(""));
     while (arg.more()) {
-        Protected piece(arg.eval(STR));
-        std::size_t have = std::strlen(text_of(result));
-        std::size_t add = std::strlen(text_of(piece));
+        const char* piece = text_of(arg.eval(STR));
+        const std::size_t add = std::strlen(piece);
         if (have + add > kMaxJoined) raise_error("string too long");
-        char* joined = newstring(have + add);
-        std::memcpy(joined, text_of(result), have);
-        std::memcpy(joined + have, text_of(piece), add + 1);
-        release_string(result->second.text);
-        result->second.text = joined;
+        std::memcpy(joined + have, piece, add);
+        have += add;
     }
-    return result.get();
+    joined[have] = '\0';
+    return make_string(joined);
 }
 
 Node* prim_substr(Node* args) {
@@ -102,7 +103,8 @@ Node* prim_atoi(Node* args) {
 Node* prim_itoa(Node* args) {
     Node* n = only_arg(INT, args);
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(n->first.value));
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer - 1, n->first.value);
+    *end.ptr = '\0';
     return make_string(buffer);
 }
 
