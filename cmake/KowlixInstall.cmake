@@ -79,9 +79,9 @@ set(CPACK_PACKAGE_VENDOR "the kowlix authors")
 set(CPACK_PACKAGE_CONTACT "the kowlix authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "executable-specification toolkit: interpreter, translator, bridge and analysis window")
 set(CPACK_PACKAGE_DESCRIPTION "An interpreter of a small functional language over finite mathematical
- objects (libkowlix and the console host kx), the notation translator
- (libveltra and seca), the filter any2sexp, the bridge library libvelapi,
- and the analysis window rvz99 with its sample model.")
+objects (libkowlix and the console host kx), the notation translator
+(libveltra and seca), the filter any2sexp, the bridge library libvelapi,
+and the analysis window rvz99 with its sample model.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
