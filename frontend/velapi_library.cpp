@@ -2,6 +2,7 @@
 #include "velapi_library.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -13,8 +14,12 @@ QFunctionPointer VelapiLibrary::resolve(const char* name) {
     if (!library_.isLoaded()) {
         QString file = path_;
         if (file.isEmpty()) {
-            const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libvelapi.so");
-            file = QFileInfo::exists(beside) ? beside : QStringLiteral("velapi");
+            const QString folder = QCoreApplication::applicationDirPath();
+            const QString beside = folder + QStringLiteral("/libvelapi.so");
+            const QString installed = QDir::cleanPath(folder + QStringLiteral("/" RVZ99_INSTALLED_VELAPI));
+            if (QFileInfo::exists(beside)) file = beside;
+            else if (QFileInfo::exists(installed)) file = installed;
+            else file = QStringLiteral("velapi");
         }
         library_.setFileName(file);
         if (!library_.load()) throw BindingError(library_.errorString().toStdString());

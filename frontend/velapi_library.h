@@ -28,8 +28,10 @@ struct BridgeCall {
 
 class VelapiLibrary {
 public:
-    // An empty path looks for libvelapi.so beside the program, then lets the
-    // dynamic loader search its library path.
+    // An empty path looks for libvelapi.so beside the program (the build
+    // folder), then in the installed library folder next to the program's
+    // (../lib/libvelapi.so.0 for the usual layout), then lets the dynamic
+    // loader search its library path.
     explicit VelapiLibrary(QString path = {});
 
     int velInit(const char* filename);
