@@ -4,8 +4,9 @@
 // usage: doc_cases [--stress] [--per-section] [--path DIR]... RUN_CASE KX DOC.md
 //
 // Every fenced block whose info string is `kx` is part of a session in the
-// script-case format (tests/scripts/README.md); a block `kx file=NAME` is not
-// run but written as the file NAME, which the sessions may load. The whole
+// script-case format (tests/scripts/README.md); a block whose info string
+// ends in `file=NAME` (`kx file=spec.kx`, `text file=spec.ntn`) is not run
+// but written as the file NAME, which the sessions may load. The whole
 // document is one session, or with --per-section each `## ` section is one.
 // The sessions run with blanks at line ends left out of the comparison (a
 // document cannot keep them) in a fresh directory that holds the files;
@@ -75,9 +76,9 @@ bool split(const std::string& doc, bool per_section, std::vector<Session>& sessi
                 state = In::Session;
                 block_start = number;
                 sessions.back().text += "; " + doc_name + ":" + std::to_string(number + 1) + "\n";
-            } else if (starts_with(line, "```kx file=")) {
+            } else if (starts_with(line, "```") && line.find(" file=") != std::string::npos) {
                 state = In::File;
-                files.push_back(FileBlock{line.substr(11), {}});
+                files.push_back(FileBlock{line.substr(line.find(" file=") + 6), {}});
                 block_start = number;
             } else if (starts_with(line, "```")) {
                 state = In::Other;
