@@ -51,6 +51,7 @@ struct Case {
     std::string path;
     std::vector<std::string> args;
     bool no_stress = false;
+    bool loose_blanks = false;  // blanks at line ends are not compared
     std::vector<Line> lines;
     std::string at_end = "\n";  // what kx writes when the input runs out
     int exit_status = 0;
@@ -185,6 +186,19 @@ int depth_after(std::string_view text, int depth) {
     return depth;
 }
 
+// The text with the blanks that stand right before a newline taken out: the
+// notation ends every scalar with a blank, which documents cannot keep.
+std::string without_blanks_at_line_ends(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n') {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+        }
+        out += ch;
+    }
+    return out;
+}
+
 Case parse(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw CaseError{0, "cannot read the case file"};
@@ -275,6 +289,10 @@ Case parse(const std::string& path) {
                 if (!header) throw CaseError{number, "\"; no-stress\" belongs to the leading comment lines"};
                 c.no_stress = true;
             }
+            if (raw == "; loose-blanks") {
+                if (!header) throw CaseError{number, "\"; loose-blanks\" belongs to the leading comment lines"};
+                c.loose_blanks = true;
+            }
             if (tagged(raw, "; args:", text)) {
                 if (!header) throw CaseError{number, "\"; args:\" belongs to the leading comment lines"};
                 std::istringstream words(text);
@@ -282,6 +300,11 @@ Case parse(const std::string& path) {
             }
             feed(raw, Kind::Comment);
         }
+    }
+
+    if (c.loose_blanks) {
+        for (Line& l : c.lines) l.expected = without_blanks_at_line_ends(l.expected);
+        c.at_end = without_blanks_at_line_ends(c.at_end);
     }
 
     // Group the lines of each expression for the reports.
@@ -628,6 +651,7 @@ int main(int argc, char** argv) {
     }
     const std::string kx_path = kx;
     std::free(kx);
-    const Run run = run_kx(kx_path, args[1], c, stress);
+    Run run = run_kx(kx_path, args[1], c, stress);
+    if (c.loose_blanks) run.output = without_blanks_at_line_ends(run.output);
     return Checker(c, run).check() ? 0 : 1;
 }

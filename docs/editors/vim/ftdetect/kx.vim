@@ -1,0 +1,2 @@
+" Specifications of the kowlix language.
+autocmd BufRead,BufNewFile *.kx setfiletype kx
