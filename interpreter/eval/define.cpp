@@ -45,7 +45,10 @@ struct RegisterIndex {
 
     void refresh(Node* reg) {
         Node* value = symbol_value(reg);
-        if (value == head && collections == store_counters.collections) return;
+        if (value == head && collections == store_counters.collections) [[likely]] return;
+        rebuild(value);
+    }
+    [[gnu::noinline]] void rebuild(Node* value) {
         head = value;
         collections = store_counters.collections;
         has_detached = false;
