@@ -30,7 +30,7 @@ public:
     ParamFrame& operator=(const ParamFrame&) = delete;
 
     void push(const ParamEntry& e) {
-        if (param_entries.size() < param_entries.capacity()) {
+        if (param_entries.has_room()) {
             param_entries.push_back(e);
             return;
         }

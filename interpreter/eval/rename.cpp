@@ -147,7 +147,7 @@ struct RenameVisitor {
 // Capture: the parameters of the innermost call, matched by name; the
 // position of the entry on the parameter stack, or -1.
 long find_record(const char* name) {
-    const std::vector<ParamEntry>& stack = param_stack();
+    const RootStack<ParamEntry>& stack = param_stack();
     for (std::size_t i = stack.size(); i-- > 0;) {
         if (stack[i].symbol == nullptr) break;
         if (std::strcmp(symbol_name(stack[i].symbol), name) == 0) return static_cast<long>(i);

@@ -14,7 +14,7 @@ StoreCounters store_counters;
 Node* protect_top = nullptr;
 Node* host_nursery = nullptr;
 Node* host_result = nullptr;
-std::vector<ParamEntry> param_entries;
+RootStack<ParamEntry> param_entries;
 int32_t gc_stress_period = 0;
 uint64_t value_generation = 0;
 uint64_t store_generation = 0;
@@ -166,7 +166,7 @@ void ChainBuilder::append_slow(Node* element, int32_t head_kind) {
     tail_ = cell;
 }
 
-std::vector<BindingEntry> binding_entries;
+RootStack<BindingEntry> binding_entries;
 
 void push_binding_slow(Node* symbol, Node* value) {
     try {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kowlix.h"
+#include "store/root_stack.h"
 
 namespace kx {
 
@@ -251,28 +252,28 @@ private:
 // unwound to a mark, restoring the saved values. An entry's value is the
 // value to give while pending, the value to restore once active; symbols and
 // values are roots of the collector.
-// Entries of a power-of-two size: a stack's height is then a shift away.
-struct alignas(32) BindingEntry {
+struct BindingEntry {
     Node* symbol;
     Node* value;
     bool active;
 };
-extern std::vector<BindingEntry> binding_entries;
-inline std::vector<BindingEntry>& binding_stack() { return binding_entries; }
+extern RootStack<BindingEntry> binding_entries;
+inline RootStack<BindingEntry>& binding_stack() { return binding_entries; }
 // A position on the binding stack: its height.
 using BindingMark = std::size_t;
 inline BindingMark binding_mark() { return binding_entries.size(); }
 // Growing the stack is the only step that can fail.
 void push_binding_slow(Node* symbol, Node* value);
 inline void push_binding(Node* symbol, Node* value) {
-    if (binding_entries.size() < binding_entries.capacity())
+    if (binding_entries.has_room())
         binding_entries.push_back({symbol, value, false});
     else
         push_binding_slow(symbol, value);
 }
 inline void activate_bindings(BindingMark mark) {
-    for (std::size_t i = binding_entries.size(); i-- > mark;) {
-        BindingEntry& e = binding_entries[i];
+    BindingEntry* const bottom = binding_entries.begin() + mark;
+    for (BindingEntry* p = binding_entries.end(); p-- != bottom;) {
+        BindingEntry& e = *p;
         if (e.active) continue;
         Node* saved = e.symbol->second.node;
         e.symbol->second.node = e.value;
@@ -281,11 +282,13 @@ inline void activate_bindings(BindingMark mark) {
     }
 }
 inline void unwind_bindings(BindingMark mark) {
-    while (binding_entries.size() > mark) {
-        const BindingEntry& e = binding_entries.back();
+    if (binding_entries.size() <= mark) return;
+    BindingEntry* const bottom = binding_entries.begin() + mark;
+    for (BindingEntry* p = binding_entries.end(); p != bottom;) {
+        const BindingEntry& e = *--p;
         if (e.active) e.symbol->second.node = e.value;
-        binding_entries.pop_back();
     }
+    binding_entries.resize(mark);
 }
 
 // The bindings of one binding form: everything bound through it is unwound
@@ -319,13 +322,13 @@ private:
 // one entry per parameter with the value it was bound to. Symbols and
 // values are roots of the collector. An entry shadowed by a binding form
 // inside the call is hidden from capture while the form is being made.
-struct alignas(32) ParamEntry {
+struct ParamEntry {
     Node* symbol;
     Node* value;
     int32_t shadows;
 };
-extern std::vector<ParamEntry> param_entries;
-inline std::vector<ParamEntry>& param_stack() { return param_entries; }
+extern RootStack<ParamEntry> param_entries;
+inline RootStack<ParamEntry>& param_stack() { return param_entries; }
 
 // Symbols. intern gives the one symbol of a name, entering it in the symbol
 // list when new (the name "nil" gives the null reference, the empty

@@ -101,7 +101,7 @@ TEST_F(EvalTest, ParameterFrameIsPoppedAfterACall) {
 std::string params_seen;
 Node* show_params(Node*) {
     params_seen.clear();
-    const std::vector<ParamEntry>& stack = param_stack();
+    const RootStack<ParamEntry>& stack = param_stack();
     for (std::size_t i = stack.size(); i-- > 0;) {
         if (stack[i].symbol == nullptr) {
             params_seen += "|";
