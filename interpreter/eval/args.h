@@ -15,7 +15,8 @@ inline bool kind_matches(const Node* value, int32_t kind) {
 [[noreturn]] void raise_too_few_arguments();
 [[noreturn]] void raise_too_many_arguments();
 [[noreturn]] void raise_bad_argument_type();
-Node* eval_arg_expression(Node* expr);             // an argument that is a call form
+Node* eval_arg_expression(Node* expr);             // any other argument
+Node* apply_call(Node* form);
 
 // Inline: every primitive fetches its arguments through these, and most
 // arguments are symbols or literals, whose evaluation cannot collect.
@@ -38,6 +39,10 @@ inline Node* eval_arg(Node** rest) {               // evaluated
             return expr->second.node;
         case SUBR: case INT: case STR: case FPTR: case SET: case REL: case FF: case FUN:
             return expr;
+        case LIST: {
+            Protected held(expr);
+            return apply_call(expr);
+        }
         default:
             return eval_arg_expression(expr);
     }
