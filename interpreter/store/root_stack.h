@@ -44,9 +44,15 @@ public:
     // Cuts the stack back to a height it had (or fills up to one with
     // empty entries).
     void resize(std::size_t height) {
+        // Compared as addresses: a height is a division away, an address is not.
+        T* const target = base_ + height;
+        if (target <= top_) {
+            top_ = target;
+            return;
+        }
         while (size() < height) push_back(T{});
-        top_ = base_ + height;
     }
+    bool above(std::size_t height) const { return top_ > base_ + height; }
 
 private:
     [[gnu::noinline]] void grow() {

@@ -282,7 +282,7 @@ inline void activate_bindings(BindingMark mark) {
     }
 }
 inline void unwind_bindings(BindingMark mark) {
-    if (binding_entries.size() <= mark) return;
+    if (!binding_entries.above(mark)) return;
     BindingEntry* const bottom = binding_entries.begin() + mark;
     for (BindingEntry* p = binding_entries.end(); p != bottom;) {
         const BindingEntry& e = *--p;
