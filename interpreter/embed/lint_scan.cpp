@@ -71,6 +71,7 @@ private:
     }
 
     [[noreturn]] void fail(int line, int column, const char* message) { throw Stop{{line, column, message}}; }
+    // At the character where reading stops (not yet taken).
     [[noreturn]] void fail_here(const char* message) { fail(line_, column_, message); }
 
     void skip_whitespace() {
@@ -168,8 +169,8 @@ private:
                 const int escaped = take();
                 if (escaped == kEnd) fail(str.line, str.column, at_end);
                 if (is_octal_digit(escaped)) {
-                    if (!is_octal_digit(take())) fail_here("invalid octal number");
-                    if (!is_octal_digit(take())) fail_here("invalid octal number");
+                    if (!is_octal_digit(take()) || !is_octal_digit(take()))
+                        fail(str.line, str.column, "invalid octal number");
                 }
             }
             ++count;
