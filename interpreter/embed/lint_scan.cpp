@@ -101,8 +101,9 @@ private:
         return f;
     }
 
-    // depth: the lists and quotes open around this expression.
-    Form read_one(int depth) {
+    // depth: the lists and quotes open around this expression; quoted: it is
+    // the datum of a quote.
+    Form read_one(int depth, bool quoted = false) {
         for (;;) {
             skip_whitespace();
             const int c = peek();
@@ -115,8 +116,13 @@ private:
             case kEnd: fail_here("input aborted");  // only reached inside a list or quote
             default: break;
             }
-            if (is_digit(c)) return read_number();
-            if (is_constituent(c)) return read_name();
+            if (is_digit(c) || is_constituent(c)) {
+                Form atom = is_digit(c) ? read_number() : read_name();
+                // The reader looks past a name or number for its end while
+                // the quote is still open: the end of the text there aborts.
+                if (quoted && peek() == kEnd) fail(atom.line, atom.column, "input aborted (the text ends right after it)");
+                return atom;
+            }
             fail_here("invalid character");
         }
     }
@@ -150,7 +156,7 @@ private:
         skip_whitespace_and_comments();
         if (peek() == kEnd) fail(form.line, form.column, "input aborted (nothing after the quote)");
         form.items.push_back(std::move(quote));
-        form.items.push_back(read_one(depth + 1));
+        form.items.push_back(read_one(depth + 1, true));
         return form;
     }
 
@@ -168,9 +174,10 @@ private:
             if (ch == '\\') {
                 const int escaped = take();
                 if (escaped == kEnd) fail(str.line, str.column, at_end);
-                if (is_octal_digit(escaped)) {
-                    if (!is_octal_digit(take()) || !is_octal_digit(take()))
-                        fail(str.line, str.column, "invalid octal number");
+                for (int i = 0; i < 2 && is_octal_digit(escaped); ++i) {
+                    const int digit = take();
+                    if (digit == kEnd && depth > 0) fail(str.line, str.column, at_end);
+                    if (!is_octal_digit(digit)) fail(str.line, str.column, "invalid octal number");
                 }
             }
             ++count;

@@ -93,6 +93,8 @@ const Case kCases[] = {
     {"(add 1 2\n", "F1:1:1: input aborted (this list is not closed)\n"},
     {"(ffz)\n(add 1 2))\n(ffz)\n", "F1:1:2: undefined function 'ffz'\nF1:2:10: extra right paren\n"},
     {"12a\n", "F1:1:1: badly formed number\n"},
+    // the reader looks past a quoted name for its end while the quote is open
+    {"(print 1)\n'abc", "F1:2:2: input aborted (the text ends right after it)\n"},
     {"(print \"a\\8\\101\" \"\\18\")\n", "F1:1:18: invalid octal number\n"},
     {"#!/usr/bin/kx (ffz)\n(ffz)\n", "F1:2:2: undefined function 'ffz'\n"},
 
