@@ -18,6 +18,10 @@ void print_finding(void*, const char* file, int line, int column, const char* me
 }  // namespace
 
 int lint_main(const std::vector<std::string>& files) {
+    if (files.empty()) {
+        std::fputs("kx: --lint needs the FILEs to check\n", stderr);
+        return 2;
+    }
     if (libkxinit(0, nullptr) != 1) {
         std::fputs("kx: start-up failed\n", stderr);
         return 2;
