@@ -24,7 +24,7 @@ if command -v clang++ >/dev/null; then
   rm -rf build/fuzz
   cmake -S . -B build/fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON -DKX_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
-  cmake --build build/fuzz -j "$jobs" --target any2sexp_fuzz state_load_fuzz seca_fuzz bridge_fuzz eval_fuzz read_fuzz
+  cmake --build build/fuzz -j "$jobs" --target any2sexp_fuzz state_load_fuzz seca_fuzz bridge_fuzz eval_fuzz read_fuzz lint_fuzz
   ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 4
 fi
 echo "all tests passed"

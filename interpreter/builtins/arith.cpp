@@ -115,15 +115,15 @@ Node* prim_rand(Node* args) {
 }
 
 const PrimitiveRow kArith[] = {
-    {"add", prim_add},
-    {"sub", prim_sub},
-    {"mul", prim_mul},
-    {"div", prim_div},
-    {"rem", prim_rem},
-    {"min", prim_min},
-    {"max", prim_max},
-    {"abs", prim_abs},
-    {"rand", prim_rand},
+    {"add", prim_add, {2, 2}},
+    {"sub", prim_sub, {2, 2}},
+    {"mul", prim_mul, {2, 2}},
+    {"div", prim_div, {2, 2}},
+    {"rem", prim_rem, {2, 2}},
+    {"min", prim_min, {1, kMany}},
+    {"max", prim_max, {1, kMany}},
+    {"abs", prim_abs, {1, 1}},
+    {"rand", prim_rand, {1, 1}},
 };
 
 }  // namespace

@@ -137,14 +137,14 @@ Node* prim_exit(Node* args) {
 }
 
 const PrimitiveRow kControl[] = {
-    {"while", prim_while},
-    {"repeat", prim_repeat},
-    {"progn", prim_progn},
-    {"prog1", prim_prog1},
-    {"foreach", prim_foreach, BinderShape::Foreach},
-    {"!", prim_exit},
-    {"sh", prim_sh},
-    {"type", prim_type},
+    {"while", prim_while, {1, kMany}},
+    {"repeat", prim_repeat, {1, kMany}},
+    {"progn", prim_progn, {0, kMany}},
+    {"prog1", prim_prog1, {0, kMany}},
+    {"foreach", prim_foreach, {2, kMany}, BinderShape::Foreach},
+    {"!", prim_exit, {0, 1}},
+    {"sh", prim_sh, {0, 1}},
+    {"type", prim_type, {1, 1}},
 };
 
 }  // namespace

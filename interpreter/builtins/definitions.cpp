@@ -150,12 +150,12 @@ Node* prim_unpack(Node* args) {
 }
 
 const PrimitiveRow kDefinitions[] = {
-    {"lambda", prim_lambda, BinderShape::Lambda},
-    {"def", prim_def},
-    {"defexp", prim_defexp},
-    {"let", prim_let, BinderShape::Let},
-    {"PACK", prim_pack},
-    {"UNPACK", prim_unpack},
+    {"lambda", prim_lambda, {2, 2}, BinderShape::Lambda},
+    {"def", prim_def, {2, 4}},
+    {"defexp", prim_defexp, {2, 4}},
+    {"let", prim_let, {1, kMany}, BinderShape::Let},
+    {"PACK", prim_pack, {1, 1}},
+    {"UNPACK", prim_unpack, {1, 1}},
 };
 
 }  // namespace

@@ -37,9 +37,14 @@ Node* prim_bless(Node* args) {
 }
 
 const PrimitiveRow kEvaluation[] = {
-    {"eval", prim_eval},
-    {"quote", prim_quote},
-    {"trace", prim_trace},
+    {"eval", prim_eval, {1, 1}},
+    {"quote", prim_quote, {1, 1}},
+    {"trace", prim_trace, {0, 0}},
+};
+
+// Arguments after the second are not examined.
+const PrimitiveRow kBless[] = {
+    {"bless", prim_bless, {2, kMany}},
 };
 
 }  // namespace
@@ -51,6 +56,6 @@ void register_eval() {
     register_rows(kEvaluation);
 }
 
-void register_bless() { define_primitive("bless", prim_bless); }
+void register_bless() { register_rows(kBless); }
 
 }  // namespace kx

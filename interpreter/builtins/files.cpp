@@ -102,14 +102,14 @@ Node* prim_fputs(Node* args) {
 }
 
 const PrimitiveRow kFiles[] = {
-    {"fopen", prim_open<open_file>},
-    {"fclose", prim_fclose},
-    {"popen", prim_open<open_pipe>},
-    {"pclose", prim_pclose},
-    {"getc", prim_getc},
-    {"putc", prim_putc},
-    {"fgets", prim_fgets},
-    {"fputs", prim_fputs},
+    {"fopen", prim_open<open_file>, {2, 2}},
+    {"fclose", prim_fclose, {1, 1}},
+    {"popen", prim_open<open_pipe>, {2, 2}},
+    {"pclose", prim_pclose, {1, 1}},
+    {"getc", prim_getc, {0, 1}},
+    {"putc", prim_putc, {1, 2}},
+    {"fgets", prim_fgets, {0, 1}},
+    {"fputs", prim_fputs, {1, 2}},
 };
 
 // A symbol whose value is a new FPTR node holding a process stream.

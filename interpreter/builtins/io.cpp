@@ -88,19 +88,19 @@ Node* prim_setpp(Node* args) {
 }
 
 const PrimitiveRow kReading[] = {
-    {"load", prim_load},
-    {"read", prim_read},
-    {"readf", prim_readf},
-    {"writef", prim_write_data<write_plain, true>},
-    {"m2read", prim_m2read},
-    {"m2write", prim_write_data<write_evaluable, false>},
-    {"nwrite", prim_write_data<write_file_notation, false>},
+    {"load", prim_load, {1, 1}},
+    {"read", prim_read, {0, 1}},
+    {"readf", prim_readf, {1, 1}},
+    {"writef", prim_write_data<write_plain, true>, {2, 2}},
+    {"m2read", prim_m2read, {1, 1}},
+    {"m2write", prim_write_data<write_evaluable, false>, {2, 2}},
+    {"nwrite", prim_write_data<write_file_notation, false>, {2, 2}},
 };
 
 const PrimitiveRow kNotation[] = {
-    {"pp", prim_pp},
-    {"ppn", prim_ppn},
-    {"setpp", prim_setpp},
+    {"pp", prim_pp, {1, 1}},
+    {"ppn", prim_ppn, {1, 1}},
+    {"setpp", prim_setpp, {0, 0}},
 };
 
 }  // namespace

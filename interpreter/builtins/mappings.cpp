@@ -114,11 +114,11 @@ Node* prim_plus(Node* args) {
 }
 
 const PrimitiveRow kMappings[] = {
-    {"makeff", prim_makeff},
-    {"ff", prim_ff, BinderShape::Ff},
-    {"ff1", prim_ff1, BinderShape::Comprehension},
-    {"ap", prim_ap},
-    {"plus", prim_plus},
+    {"makeff", prim_makeff, {0, kMany}},
+    {"ff", prim_ff, {3, 4}, BinderShape::Ff},
+    {"ff1", prim_ff1, {2, kMany}, BinderShape::Comprehension},
+    {"ap", prim_ap, {2, 3}},
+    {"plus", prim_plus, {2, 2}},
 };
 
 }  // namespace

@@ -47,10 +47,10 @@ Node* prim_mem(Node* args) {
 }
 
 const PrimitiveRow kMemory[] = {
-    {"gc", prim_gc},
-    {"expand", prim_expand},
-    {"alloc", prim_alloc},
-    {"mem", prim_mem},
+    {"gc", prim_gc, {0, 0}},
+    {"expand", prim_expand, {0, 1}},
+    {"alloc", prim_alloc, {1, 1}},
+    {"mem", prim_mem, {0, 0}},
 };
 
 }  // namespace

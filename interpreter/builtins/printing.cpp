@@ -23,8 +23,8 @@ Node* prim_print(Node* args) { return print_each(args, 1); }
 Node* prim_princ(Node* args) { return print_each(args, 0); }
 
 const PrimitiveRow kPrinting[] = {
-    {"print", prim_print},
-    {"princ", prim_princ},
+    {"print", prim_print, {0, kMany}},
+    {"princ", prim_princ, {0, kMany}},
 };
 
 }  // namespace

@@ -70,12 +70,12 @@ Node* prim_dr(Node* args) { return restricted(args, true); }
 Node* prim_ds(Node* args) { return restricted(args, false); }
 
 const PrimitiveRow kRelations[] = {
-    {"makerel", prim_makerel},
-    {"dom", prim_dom},
-    {"ran", prim_ran},
-    {"dr", prim_dr},
-    {"rel", prim_rel, BinderShape::Comprehension},
-    {"ds", prim_ds},
+    {"makerel", prim_makerel, {0, kMany}},
+    {"dom", prim_dom, {1, 1}},
+    {"ran", prim_ran, {1, 1}},
+    {"dr", prim_dr, {2, 2}},
+    {"rel", prim_rel, {2, kMany}, BinderShape::Comprehension},
+    {"ds", prim_ds, {2, 2}},
 };
 
 }  // namespace

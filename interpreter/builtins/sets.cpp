@@ -143,19 +143,19 @@ Node* prim_inseg(Node* args) {
 }
 
 const PrimitiveRow kSets[] = {
-    {"makeset", prim_makeset},
-    {"union", prim_union},
-    {"intersection", prim_intersection},
-    {"difference", prim_difference},
-    {"member", prim_member},
-    {"subset", prim_subset},
-    {"card", prim_card},
-    {"isempty", prim_isempty},
-    {"the", prim_the},
-    {"choice", prim_choice},
-    {"UNION", prim_big_union},
-    {"set", prim_set, BinderShape::Comprehension},
-    {"inseg", prim_inseg},
+    {"makeset", prim_makeset, {0, kMany}},
+    {"union", prim_union, {2, 2}},
+    {"intersection", prim_intersection, {2, 2}},
+    {"difference", prim_difference, {2, 2}},
+    {"member", prim_member, {2, 2}},
+    {"subset", prim_subset, {2, 2}},
+    {"card", prim_card, {1, 1}},
+    {"isempty", prim_isempty, {1, 1}},
+    {"the", prim_the, {1, 1}},
+    {"choice", prim_choice, {1, 1}},
+    {"UNION", prim_big_union, {1, 1}},
+    {"set", prim_set, {2, kMany}, BinderShape::Comprehension},
+    {"inseg", prim_inseg, {1, 1}},
 };
 
 }  // namespace

@@ -27,8 +27,8 @@ Node* prim_load(Node* args) {
 }
 
 const PrimitiveRow kState[] = {
-    {"SAVE", prim_save},
-    {"LOAD", prim_load},
+    {"SAVE", prim_save, {1, 1}},
+    {"LOAD", prim_load, {1, 1}},
 };
 
 }  // namespace

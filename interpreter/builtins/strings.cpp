@@ -122,15 +122,15 @@ Node* prim_strsym(Node* args) {
 }
 
 const PrimitiveRow kStrings[] = {
-    {"strlen", prim_strlen},
-    {"strcat", prim_strcat},
-    {"substr", prim_substr},
-    {"ascii", prim_ascii},
-    {"chr", prim_chr},
-    {"atoi", prim_atoi},
-    {"itoa", prim_itoa},
-    {"symstr", prim_symstr},
-    {"strsym", prim_strsym},
+    {"strlen", prim_strlen, {0, kMany}},
+    {"strcat", prim_strcat, {0, kMany}},
+    {"substr", prim_substr, {2, 3}},
+    {"ascii", prim_ascii, {1, 1}},
+    {"chr", prim_chr, {1, 1}},
+    {"atoi", prim_atoi, {1, 1}},
+    {"itoa", prim_itoa, {1, 1}},
+    {"symstr", prim_symstr, {1, 1}},
+    {"strsym", prim_strsym, {1, 1}},
 };
 
 }  // namespace

@@ -103,13 +103,13 @@ Node* label_hook(Node* label_node, Node* args) {
 }
 
 const PrimitiveRow kTypes[] = {
-    {"deftype", prim_deftype},
-    {"is", prim_is},
-    {"mactype", prim_mactype},
-    {"ignlab", prim_ignlab},
-    {"gettype", prim_gettype},
-    {"deffield", prim_deffield},
-    {"tplus", prim_tplus},
+    {"deftype", prim_deftype, {2, kMany}},
+    {"is", prim_is, {2, kMany}},
+    {"mactype", prim_mactype, {2, kMany}},
+    {"ignlab", prim_ignlab, {1, 1}},
+    {"gettype", prim_gettype, {1, kMany}},
+    {"deffield", prim_deffield, {3, kMany}},
+    {"tplus", prim_tplus, {3, kMany}},
 };
 
 }  // namespace

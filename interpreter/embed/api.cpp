@@ -4,6 +4,7 @@
 #include "embed/entry.h"
 #include "embed/host_nodes.h"
 #include "embed/host_text.h"
+#include "embed/lint.h"
 #include "embed/startup.h"
 #include "eval/args.h"
 #include "io/notation.h"
@@ -120,6 +121,10 @@ KX_API int sexp2str(char* buffer, Node* node) {
 KX_API Node* str2sexp(const char* text) {
     if (text == nullptr) return refuse_null();
     return kx::eval_evaluable_text(text);
+}
+
+KX_API int kxLint(int count, const char* const* paths, KxLintReport report, void* ctx) {
+    return kx::lint_files(count, paths, report, ctx);
 }
 
 }  // extern "C"

@@ -204,6 +204,24 @@ KX_API int sexp2str(char *buffer, Node *node);
    the answer. The value lives as a constructor's result does. */
 KX_API Node *str2sexp(const char *text);
 
+/* Static check of specification files, without evaluating them: names used
+   as functions or variables that nothing defines (no primitive, no start-up
+   value such as the prelude's, no def, defexp of a quoted name, deftype or
+   mactype in any of the files, no enclosing lambda, let, comprehension,
+   quantifier, ff or foreach), calls of primitives with a number of arguments
+   they never accept, definitions of system symbols, and the error where
+   loading would stop reading a file. The files are checked together, so a
+   program may be split across them; files the program loads itself are not
+   followed. Needs a started interpreter, whose symbols it reads and never
+   changes. report is called once per finding, each file's in the order of
+   their positions, with the file's name as given, its line and column (from
+   1) and a message such as "undefined function 'ffz'". Answers the number of
+   findings; -1 when no interpreter has been started or a file cannot be
+   read, after one report per such file at line 0, column 0, with the
+   reason, and with no other file checked. */
+typedef void (*KxLintReport)(void *ctx, const char *file, int line, int column, const char *message);
+KX_API int kxLint(int count, const char *const *paths, KxLintReport report, void *ctx);
+
 #ifdef __cplusplus
 }
 #endif

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kowlix.h"
+#include "lint_main.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ const char kUsage[] =
     "              grow the store only when a collection frees nothing (the\n"
     "              library's own rule; (mem) then shows its exact figures);\n"
     "              by default kx adds room whenever less than half is free\n"
+    "  --lint      check the FILEs together without running them: undefined\n"
+    "              functions and variables, primitives called with a wrong\n"
+    "              number of arguments, def of system symbols; files that\n"
+    "              the program loads itself are not followed. Status 0: no\n"
+    "              findings, 1: findings, 2: a file could not be read\n"
     "  --help      this text\n";
 
 struct Options {
@@ -33,6 +39,7 @@ struct Options {
     bool quiet = false;
     bool display = false;
     bool strict_store = false;
+    bool lint = false;
     std::vector<std::string> files;
 };
 
@@ -48,6 +55,8 @@ bool parse(int argc, char** argv, Options& opt) {
             opt.quiet = true;
         } else if (std::strcmp(a, "--display") == 0) {
             opt.display = true;
+        } else if (std::strcmp(a, "--lint") == 0) {
+            opt.lint = true;
         } else if (std::strcmp(a, "--strict-store") == 0) {
             opt.strict_store = true;
         } else if (a[0] == '-' && a[1] != '\0') {
@@ -109,6 +118,7 @@ int repl(bool display) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) return 2;
+    if (opt.lint) return lint_main(opt.files);
     std::vector<char*> vector;
     std::string program = "kx", quiet = "-n";
     if (opt.quiet) {
