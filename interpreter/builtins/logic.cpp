@@ -76,6 +76,11 @@ int order(Node* args) {
     Node* b = arg.eval();
     if (b == nullptr || b->kind != a->kind) raise_error("bad argument type");
     arg.end();
+    if (b->kind == INT) {
+        const int32_t x = a->first.value;
+        const int32_t y = b->first.value;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     return compare_ordered(a.get(), b);
 }
 
