@@ -63,6 +63,7 @@ void restart_dynamic_state() {
 
 void report_error(const RaisedError& error) {
     write_error_line(error.message);
+    note_failure_place();
     reset_dynamic_state();
     // A fault met while the report is written (a form that cannot be shown,
     // the stack running out) ends the report with its own message line.
