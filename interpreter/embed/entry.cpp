@@ -57,6 +57,9 @@ void reset_dynamic_state() {
 
 void restart_dynamic_state() {
     std::fputs("\nload process completed, state reinitialized\n", stdout);
+    // The entry point answers failure, but nothing failed where a host
+    // could look for it.
+    loader_state.failed_in_load = false;
     reset_dynamic_state();
     eval_state.depth = -1;
 }

@@ -121,8 +121,9 @@ KX_API void kxConsoleSource(KxConsoleLineFn source, void *context);
    name of the innermost file being loaded (as given to load) into *file and
    the line on which its top-level expression being read or evaluated
    began (from 1) into *line; either pointer may be null. Answers 1, or 0
-   (nothing written) when the last failure reported came during no load or
-   no failure has been reported since start-up. The text belongs to the
+   (nothing written) when the last failure reported came during no load, or
+   no failure has been reported since start-up, or a state LOAD has ended
+   an evaluation since. The text belongs to the
    library and stays until the next failure or start-up. */
 KX_API int kxLoadLocation(const char **file, int *line);
 

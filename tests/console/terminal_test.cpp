@@ -63,19 +63,21 @@ TEST(Terminal, EditingKeysAndHistory) {
     {
         Session kx(Session::Terminal, {}, {home.env()});
         ASSERT_TRUE(kx.wait_for("> "));
-        // Left arrow: the 1 goes in before the closing parenthesis.
+        // Left arrow: 22 goes in before the closing parenthesis.
         kx.type("(add 20 )\x1b[D22\n");
         ASSERT_TRUE(kx.wait_for("\n42 \n> ")) << kx.take();
-        kx.type("(add 1 1)\n");
-        ASSERT_TRUE(kx.wait_for("\n2 \n> "));
+        // Bytes above 127 reach the reader, whatever the locale says.
+        kx.type("(strlen \"\xc3\xa9\")\n");
+        ASSERT_TRUE(kx.wait_for("\n2 \n> ")) << kx.take();
         kx.type("(!)\n");
         EXPECT_EQ(kx.exit_status(), 0);
         EXPECT_EQ(kx.take().find("invalid character"), std::string::npos);
     }
     const std::string history = home.history();
     EXPECT_NE(history.find("22)"), std::string::npos) << history;
+    EXPECT_NE(history.find("strlen"), std::string::npos) << history;
     EXPECT_NE(history.find("(!)"), std::string::npos) << history;
-    // The next session starts with that history: two lines up is the sum.
+    // The next session starts with that history: three lines up is the sum.
     Session kx(Session::Terminal, {}, {home.env()});
     ASSERT_TRUE(kx.wait_for("> "));
     kx.take();

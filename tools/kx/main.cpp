@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +47,14 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv, opt)) return 2;
     // The quiet console is the library's own: standard input, no editing.
     const bool terminal = !opt.quiet && isatty(0) && isatty(1);
-    // The editor reads characters of the user's encoding.
-    if (terminal) std::setlocale(LC_CTYPE, "");
+    // The editor reads characters of the user's encoding; in the plain C
+    // locale it would drop every byte above 127, so UTF-8 stands in there.
+    if (terminal) {
+        const char* ctype = std::setlocale(LC_CTYPE, "");
+        if (ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0) {
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+        }
+    }
 
     Console console(terminal);
     std::unique_ptr<LineFeed> input;
