@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (when missing),
 # and any more named as arguments (a script with needs of its own).
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev binutils clang libclang-rt-14-dev
+packages=(cmake ninja-build g++ pkg-config libedit-dev libgtest-dev libgmock-dev googletest libbenchmark-dev binutils clang libclang-rt-14-dev
   qt6-base-dev libqt6sql6-sqlite fonts-dejavu-core "$@")
 missing=()
 for p in "${packages[@]}"; do

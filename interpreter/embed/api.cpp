@@ -7,6 +7,7 @@
 #include "embed/lint.h"
 #include "embed/startup.h"
 #include "eval/args.h"
+#include "io/loader.h"
 #include "io/notation.h"
 #include "kowlix.h"
 #include "store/store.h"
@@ -46,6 +47,17 @@ KX_API int kxEval(const char* text, char* out) {
         return 1;
     }
     return kx::eval_to_text(text, out);
+}
+
+KX_API void kxConsoleSource(KxConsoleLineFn source, void* context) {
+    kx::set_console_line_source(source, context);
+}
+KX_API int kxLoadLocation(const char** file, int* line) {
+    const kx::LoaderState& l = kx::loader_state;
+    if (!l.failed_in_load) return 0;
+    if (file != nullptr) *file = l.failure_place.name.c_str();
+    if (line != nullptr) *line = l.failure_place.start_line;
+    return 1;
 }
 
 KX_API int kxStoreGrowth(int policy) {

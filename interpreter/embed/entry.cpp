@@ -57,12 +57,16 @@ void reset_dynamic_state() {
 
 void restart_dynamic_state() {
     std::fputs("\nload process completed, state reinitialized\n", stdout);
+    // The entry point answers failure, but nothing failed where a host
+    // could look for it.
+    loader_state.failed_in_load = false;
     reset_dynamic_state();
     eval_state.depth = -1;
 }
 
 void report_error(const RaisedError& error) {
     write_error_line(error.message);
+    note_failure_place();
     reset_dynamic_state();
     // A fault met while the report is written (a form that cannot be shown,
     // the stack running out) ends the report with its own message line.

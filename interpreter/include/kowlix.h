@@ -98,6 +98,36 @@ KX_API Node *libkxeval(Node *node);
 KX_API int kxInit(const char *filename);
 KX_API int kxEval(const char *text, char *out);
 
+/* The console's lines from the host. Where the console would write its
+   prompt ("> ", or "%d> " inside an unfinished expression; also in quiet
+   mode) and read standard input, and where an undefined function asks for
+   its result (prompt "result for NAME : ", after the lines that show the
+   arguments and a newline on standard output; "%d> " for more lines of an
+   unfinished answer), the library flushes standard output and calls
+   source(prompt, context); the prompt text is the library's, valid during
+   the call. The source answers one line, with or without its newline, in a
+   block from malloc that the library takes over and frees; or null for end
+   of input: at the console between expressions the session then ends as at
+   the end of standard input, inside an expression the read fails with
+   "input aborted", at the undefined-function prompt with "end of file". An
+   interrupt that arrives while the source waits is raised when it returns,
+   whatever it answers (the line is dropped): a source should return when
+   its read is broken by the signal. A null source puts back standard input
+   and the written prompts. A setting of the process, kept across
+   start-ups; installing one drops what is left of a line given earlier. */
+typedef char *(*KxConsoleLineFn)(const char *prompt, void *context);
+KX_API void kxConsoleSource(KxConsoleLineFn source, void *context);
+
+/* Where the last failure came, when it came while a file was loading: the
+   name of the innermost file being loaded (as given to load) into *file and
+   the line (from 1) on which its expression being read or evaluated began
+   into *line; either pointer may be null. Answers 1, or 0 with nothing
+   written when the last failure reported came during no load, when none
+   has been reported since start-up, or when a state LOAD has ended an
+   evaluation since. The text is the library's, kept until the next failure
+   or start-up. */
+KX_API int kxLoadLocation(const char **file, int *line);
+
 /* How the store grows. KX_GROWTH_STRICT, the default: a collection adds a
    segment only when it freed no cell, so a store whose live part nearly
    fills it collects again after a few allocations. KX_GROWTH_ROOMY: a

@@ -2,8 +2,10 @@
 #include "io/eval_console.h"
 
 #include <cstdio>
+#include <string>
 
 #include "eval/eval.h"
+#include "io/loader.h"
 #include "io/printer.h"
 #include "io/reader.h"
 
@@ -24,9 +26,8 @@ Node* undefined_function_prompt(Node* symbol, Node* args) {
         Node* value = eval_plain(a->first.node);
         print_node(value, 1, stdout);
     }
-    std::printf("\nresult for %s : ", name);
-    std::fflush(stdout);
-    Protected expr(read_from_stream(stdin));
+    const std::string prompt = std::string("result for ") + name + " : ";
+    Protected expr(read_prompted_answer(prompt.c_str()));
     return evaluate(expr.get());
 }
 

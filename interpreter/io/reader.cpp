@@ -228,6 +228,12 @@ OwnedText::~OwnedText() { release_string(text_); }
 Node* read_expr(FILE* pushback) {
     reader_state.lookahead = -1;
     reader_state.paren_depth = 0;
+    const CharSource& source = reader_state.char_source;
+    if (source.expression_start != nullptr) {
+        // read_one skips the same blanks and comments again, finding none.
+        skip_whitespace_and_comments();
+        source.expression_start(source.context);
+    }
     Node* expr = read_one();
     int held = reader_state.lookahead;
     if (pushback != nullptr && held >= 0 && held != '\n') {

@@ -12,6 +12,9 @@ namespace kx {
 struct CharSource {
     int (*next)(void* context) = nullptr;
     void* context = nullptr;
+    // Told when an expression's first character has been read (the source
+    // of a load keeps the line on which each expression starts).
+    void (*expression_start)(void* context) = nullptr;
 };
 
 struct ReaderState {
