@@ -272,8 +272,8 @@ inline void push_binding(Node* symbol, Node* value) {
 }
 inline void activate_bindings(BindingMark mark) {
     BindingEntry* const bottom = binding_entries.begin() + mark;
-    for (BindingEntry* p = binding_entries.end(); p-- != bottom;) {
-        BindingEntry& e = *p;
+    for (BindingEntry* p = binding_entries.end(); p != bottom;) {
+        BindingEntry& e = *--p;
         if (e.active) continue;
         Node* saved = e.symbol->second.node;
         e.symbol->second.node = e.value;
