@@ -13,6 +13,7 @@
 #include "store/host_roots.h"
 #include "store/raise.h"
 #include "store/store.h"
+#include "types/type_table.h"
 
 namespace kx {
 
@@ -43,6 +44,16 @@ void write_backtrace() {
 }  // namespace
 
 bool evaluation_active() { return entry_depth > 0; }
+
+namespace {
+int library_calls = 0;
+}  // namespace
+
+LibraryCall::LibraryCall() { ++library_calls; }
+
+LibraryCall::~LibraryCall() {
+    if (--library_calls == 0) release_retired_types();
+}
 
 namespace {
 
