@@ -134,6 +134,7 @@ int add_segment_of(int32_t count) {
 Node* newnode(int32_t kind) {
     if (gc_stress_period > 0 && --stress_countdown <= 0) {
         stress_countdown = gc_stress_period;
+        poll_interrupt();
         collect();
     }
     if (free_list == nullptr) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -43,6 +45,28 @@ public:
     }
     void type(const std::string& text) { EXPECT_EQ(write(to_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
     void interrupt() { kill(pid_, SIGINT); }
+    // The bytes kx has read so far (its rchar), or -1.
+    long bytes_read() const {
+        std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+        std::string key;
+        long value = -1;
+        while (io >> key >> value) {
+            if (key == "rchar:") return value;
+        }
+        return -1;
+    }
+    // Waits until kx has read at least count bytes; false after ten seconds.
+    bool wait_until_read(long count) const {
+        return wait_until([&] { return bytes_read() >= count; });
+    }
+    // Waits until kx is blocked in a read (system call 0); false after ten seconds.
+    bool wait_until_reading() const {
+        return wait_until([&] {
+            std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+            std::string number;
+            return call >> number && number == "0";
+        });
+    }
     // Reads until the output so far ends with text; false after ten seconds
     // without it (the session is stuck).
     bool wait_for(const std::string& text) {
@@ -65,6 +89,15 @@ public:
         return text;
     }
 private:
+    template <class Condition>
+    static bool wait_until(Condition condition) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            usleep(200);
+        }
+        return true;
+    }
     static bool ends_with(const std::string& s, const std::string& end) {
         return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
     }
@@ -96,21 +129,53 @@ TEST(ConsoleInterrupt, AtTheIdlePromptAndInATypedLine) {
     ASSERT_TRUE(kx.wait_for("3 \n> "));
 }
 
-TEST(ConsoleInterrupt, LoopsThatApplyNoFunction) {
+// The cells still in use once a collection has run: what the session keeps.
+long live_cells(Console& kx) {
+    kx.take();
+    kx.type("(gc)\n");
+    if (!kx.wait_for("> ")) return -1;
+    kx.take();
+    kx.type("(mem)\n");
+    if (!kx.wait_for("> ")) return -1;
+    const std::string report = kx.take();
+    const auto nodes_at = report.find("Nodes:");
+    const auto free_at = report.find("Free nodes:");
+    if (nodes_at == std::string::npos || free_at == std::string::npos) return -1;
+    return std::stol(report.substr(nodes_at + 6)) - std::stol(report.substr(free_at + 11));
+}
+
+// A hundred interrupts in a row of each kind: at the idle prompt and in each
+// of the loops that apply no function. Each time the session comes back, and
+// what it keeps in the store is the same after the last round as after the
+// first.
+TEST(ConsoleInterrupt, AHundredInterruptsOfEachKind) {
     Console kx;
     ASSERT_TRUE(kx.wait_for("> "));
-    const char* const loops[] = {"(while true 1)\n", "(while true)\n", "(repeat 2147483647 1)\n",
+    const char* const kinds[] = {nullptr, "(while true 1)\n", "(while true)\n", "(repeat 2147483647 1)\n",
                                  "(card (inseg 2147483647))\n"};
-    for (int round = 0; round < 5; ++round) {
-        for (const char* loop : loops) {
+    long after_first = -1;
+    for (int round = 0; round < 100; ++round) {
+        for (const char* loop : kinds) {
+            const std::string kind = loop != nullptr ? loop : "the idle prompt\n";
             kx.take();
-            kx.type(loop);
-            usleep(20000);
+            if (loop == nullptr) {
+                // At the prompt: kx waits in its read.
+                ASSERT_TRUE(kx.wait_until_reading()) << "round " << round;
+            } else {
+                const long before = kx.bytes_read();
+                kx.type(loop);
+                // Once kx has read the line, it is evaluating it.
+                ASSERT_TRUE(kx.wait_until_read(before + static_cast<long>(std::strlen(loop)))) << "round " << round;
+                usleep(2000);  // well into the loop
+            }
             kx.interrupt();
-            ASSERT_TRUE(kx.wait_for("> ")) << loop << kx.take();
-            EXPECT_NE(kx.take().find(kInterrupted), std::string::npos) << loop;
+            ASSERT_TRUE(kx.wait_for("> ")) << "round " << round << ", " << kind << kx.take();
+            EXPECT_NE(kx.take().find(kInterrupted), std::string::npos) << "round " << round << ", " << kind;
         }
+        if (round == 0) after_first = live_cells(kx);
     }
+    ASSERT_GT(after_first, 0);
+    EXPECT_EQ(live_cells(kx), after_first);
     kx.type("(add 40 2)\n");
     ASSERT_TRUE(kx.wait_for("42 \n> "));
 }
