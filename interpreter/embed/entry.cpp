@@ -10,6 +10,7 @@
 #include "io/loader.h"
 #include "io/printer.h"
 #include "io/reader.h"
+#include "store/heap_check.h"
 #include "store/host_roots.h"
 #include "store/raise.h"
 #include "store/store.h"
@@ -125,6 +126,7 @@ EntryScope::~EntryScope() {
         param_stack().resize(saved_params_);
         eval_state.depth = saved_depth_;
     } else {
+        if (heap_check_enabled) check_stacks_between_evaluations();
         protect_top = nullptr;
         host_nursery = nullptr;
         host_result = nullptr;

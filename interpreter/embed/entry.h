@@ -27,8 +27,7 @@ inline RaisedError heap_refused() { return RaisedError{"insufficient string spac
 // Held by every call into the library that may evaluate (the entry points,
 // and the exports run outside any evaluation). When the outermost one ends,
 // nothing can hold a pointer into the store's side tables any more: what was
-// set aside for release until then is released, and the checks of the
-// state between evaluations run.
+// set aside for release until then is released.
 class LibraryCall {
 public:
     LibraryCall();

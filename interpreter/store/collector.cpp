@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "store/heap_check.h"
 #include "store/host_roots.h"
 #include "store/store.h"
 
@@ -181,6 +182,7 @@ void collect() {
     grow_after_collection();
     store_counters.collections += 1;
     ++store_generation;
+    if (heap_check_enabled) check_heap_after_collection();
 }
 
 }  // namespace kx

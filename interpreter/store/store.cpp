@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "store/heap_check.h"
 #include "store/host_roots.h"
 #include "store/raise.h"
 
@@ -68,6 +69,7 @@ void store_reset() {
     const char* stress = std::getenv("KOWLIX_GC_STRESS");
     gc_stress_period = stress != nullptr ? std::atoi(stress) : 0;
     stress_countdown = gc_stress_period;
+    read_heap_check_switch();
 }
 
 GrowthPolicy growth_policy = GrowthPolicy::Strict;

@@ -157,14 +157,15 @@ TEST_F(EvalTest, InterruptAbandonsTheEvaluation) {
 
 // Chains that make the loops of primitives endless (or as good as endless)
 // without any application: a set and a list whose last cell points back at
-// the first, and 100 000 distinct elements too deep to hash, so that the
+// itself, and 100 000 distinct elements too deep to hash, so that the
 // normalisers and lookups compare them pairwise. Made with the stress mode
 // off: it is the loops that are under test, not the building.
 void define_long_chains() {
     const int32_t stress = gc_stress_period;
     gc_stress_period = 0;
-    Node* segment_size = libkxevalstr("(alloc 1000000)");
-    ASSERT_NE(segment_size, KX_NONE);
+    Node* previous = libkxevalstr("(alloc 1000000)");
+    ASSERT_NE(previous, KX_NONE);
+    const int32_t segment_size = previous->first.value;  // the node lives until the next evaluation
     for (const char* text : {
              "(def d nil)", "(repeat 100 (def d (cons d nil)))",
              "(def S (seq (cons x d) (from x (inseg 100000))))",
@@ -172,12 +173,16 @@ void define_long_chains() {
          }) {
         ASSERT_NE(libkxevalstr(text), KX_NONE) << text;
     }
-    ASSERT_NE(libkxevalstr(("(alloc " + std::to_string(segment_size->first.value) + ")").c_str()), KX_NONE);
+    ASSERT_NE(libkxevalstr(("(alloc " + std::to_string(segment_size) + ")").c_str()), KX_NONE);
     symbol_value(xlenter("S"))->kind = SET;
     symbol_value(xlenter("F"))->kind = FF;
+    // The set's head, then a LIST cell that follows itself.
     Protected ring(newnode(SET));
     ring->first.node = make_int(1);
-    ring->second.node = ring.get();
+    Node* rest = newnode(LIST);
+    rest->first.node = ring->first.node;
+    rest->second.node = rest;
+    ring->second.node = rest;
     set_symbol_value(xlenter("ring-set"), ring.get());
     Node* list_ring = newnode(LIST);
     list_ring->first.node = make_int(2);

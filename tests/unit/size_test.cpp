@@ -51,8 +51,9 @@ void define_deep_values() {
     static bool done = false;
     if (done) return;
     done = true;
-    Node* segment_size = libkxevalstr("(alloc 1000000)");
-    ASSERT_NE(segment_size, KX_NONE);
+    Node* previous = libkxevalstr("(alloc 1000000)");
+    ASSERT_NE(previous, KX_NONE);
+    const int32_t segment_size = previous->first.value;  // the node lives until the next evaluation
     for (const char* text : {
              "(def x nil)", "(repeat 1000000 (def x (cons x nil)))",
              "(def y nil)", "(repeat 1000000 (def y (cons y nil)))",
@@ -64,7 +65,7 @@ void define_deep_values() {
          }) {
         ASSERT_NE(libkxevalstr(text), KX_NONE) << text;
     }
-    ASSERT_NE(libkxevalstr(("(alloc " + std::to_string(segment_size->first.value) + ")").c_str()), KX_NONE);
+    ASSERT_NE(libkxevalstr(("(alloc " + std::to_string(segment_size) + ")").c_str()), KX_NONE);
 }
 
 struct DeepCase {
