@@ -159,6 +159,7 @@ Node* newnode(int32_t kind) {
 char* newstring(std::size_t length) {
     auto* text = static_cast<char*>(std::malloc(length + 1));
     if (text == nullptr) {
+        poll_interrupt();
         collect();
         text = static_cast<char*>(std::malloc(length + 1));
         if (text == nullptr) raise_error("insufficient string space");
