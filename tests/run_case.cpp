@@ -363,6 +363,7 @@ Run run_kx(const std::string& kx, const std::string& dir, const Case& c, bool st
         close(pipe_fds[0]);
         close(pipe_fds[1]);
         setenv("KOWLIX_GC_STRESS", stress ? "1" : "0", 1);
+        setenv("KOWLIX_HEAP_CHECK", stress ? "1" : "0", 1);
         if (chdir(dir.c_str()) != 0) {
             std::perror("run_case: chdir");
             _exit(127);

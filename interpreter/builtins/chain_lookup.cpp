@@ -8,6 +8,7 @@
 
 #include "store/equality.h"
 #include "store/node_hash.h"
+#include "store/raise.h"
 
 namespace kx {
 
@@ -20,6 +21,7 @@ constexpr int64_t kIndexedQueries = 8;
 
 Node* walk_chain(Node* chain, KeyOf key, Node* x) {
     for (Node* c = chain; c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         if (node_equal(key_of(car(c), key), x)) return c;
     }
     return nullptr;
@@ -29,6 +31,7 @@ void drop_by_walk(Node* chain, KeyOf key) {
     for (Node* a = chain; a != nullptr; a = cdr(a)) {
         Node* trailing = a;
         for (Node* d = cdr(a); d != nullptr; d = cdr(d)) {
+            poll_interrupt();
             if (node_equal(key_of(car(a), key), key_of(car(d), key))) {
                 trailing->second.node = cdr(d);
             } else {
@@ -42,6 +45,7 @@ void drop_by_walk(Node* chain, KeyOf key) {
 // left incomplete) when a key has none.
 bool hash_keys(Node* chain, KeyOf key, std::vector<uint64_t>& hashes) {
     for (Node* c = chain; c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         const std::optional<uint64_t> h = node_hash(key_of(car(c), key));
         if (!h) return false;
         hashes.push_back(*h);
@@ -53,6 +57,7 @@ bool hash_keys(Node* chain, KeyOf key, std::vector<uint64_t>& hashes) {
 bool index_chain(ElementIndex& index, Node* chain, KeyOf key, int64_t length) {
     index.reserve(static_cast<std::size_t>(length));
     for (Node* c = chain; c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         Node* k = key_of(car(c), key);
         const std::optional<uint64_t> h = node_hash(k);
         if (!h) return false;
@@ -77,6 +82,7 @@ void drop_later_duplicates(Node* chain, KeyOf key) {
         Node* trailing = nullptr;  // the last kept cell; the first cell is always kept
         std::size_t i = 0;
         for (Node* c = chain; c != nullptr; c = cdr(c), ++i) {
+            poll_interrupt();
             Node* k = key_of(car(c), key);
             if (kept.find(hashes[i], k) != nullptr) {
                 trailing->second.node = cdr(c);

@@ -13,6 +13,7 @@ namespace {
 
 void require_pairs(Node* chain) {
     for (Node* c = chain; c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         if (!is_pair(car(c))) raise_error("bad argument type");
     }
 }
@@ -79,7 +80,10 @@ Node* element_at(Node* chain, int32_t position) {
 }
 
 void append_all(ChainBuilder& out, Node* chain) {
-    for (Node* c = chain; c != nullptr; c = cdr(c)) out.append(car(c));
+    for (Node* c = chain; c != nullptr; c = cdr(c)) {
+        poll_interrupt();
+        out.append(car(c));
+    }
 }
 
 Node* join_members(Node* args, int32_t kind, JoinedInto result) {

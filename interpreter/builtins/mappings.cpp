@@ -48,6 +48,8 @@ Node* prim_ff(Node* args) {
     ChainBuilder out;
     BindingScope scope;
     for (Node* c = s.get(); c != nullptr; c = cdr(c)) {
+        // Neither e nor p need apply anything: the loop polls for itself.
+        poll_interrupt();
         Node* a = car(c);
         scope.bind_now(x, a);
         Node* admitted = evaluate(p);
@@ -89,9 +91,13 @@ Node* prim_ap(Node* args) {
 // in g follow in g's order.
 Node* override(Node* f, Node* g) {
     ChainBuilder out;
-    for (Node* c = f; c != nullptr; c = cdr(c)) out.append(make_pair(pair_left(car(c)), pair_right(car(c))));
+    for (Node* c = f; c != nullptr; c = cdr(c)) {
+        poll_interrupt();
+        out.append(make_pair(pair_left(car(c)), pair_right(car(c))));
+    }
     ChainLookup copied(out.head(), KeyOf::PairLeft, chain_length(g));
     for (Node* c = g; c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         Node* pair = car(c);
         if (Node* cell = copied.find(pair_left(pair))) {
             cdr(car(cell))->first.node = pair_right(pair);

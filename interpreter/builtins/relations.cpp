@@ -38,6 +38,7 @@ Node* projected_set(Node* args, bool left) {
     if (!relation_or_mapping(r.get())) raise_error("bad argument type");
     ChainBuilder out;
     for (Node* c = r.get(); c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         out.append(left ? pair_left(car(c)) : pair_right(car(c)));
     }
     return normalise_set(out.head());
@@ -56,6 +57,7 @@ Node* restricted(Node* args, bool wanted) {
     ChainLookup in_s(s.get(), KeyOf::Element, chain_length(r.get()));
     ChainBuilder out;
     for (Node* c = r.get(); c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         Node* pair = car(c);
         if ((in_s.find(pair_left(pair)) != nullptr) == wanted) {
             out.append(make_pair(pair_left(pair), pair_right(pair)));

@@ -57,6 +57,7 @@ Node* filter_by_membership(Node* args, bool wanted) {
     ChainLookup in_b(ops.b.get(), KeyOf::Element, chain_length(ops.a.get()));
     ChainBuilder out;
     for (Node* c = ops.a.get(); c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         if ((in_b.find(car(c)) != nullptr) == wanted) out.append(car(c));
     }
     return with_head_kind(out.head(), ops.a.get() != nullptr ? ops.a->kind : SET);
@@ -86,6 +87,7 @@ Node* prim_subset(Node* args) {
     if (a0 == nullptr && !set_or_relation(b)) raise_error("bad argument type");
     ChainLookup in_b(b, KeyOf::Element, chain_length(a0));
     for (Node* c = a0; c != nullptr; c = cdr(c)) {
+        poll_interrupt();
         if (in_b.find(car(c)) == nullptr) return sym_false;
     }
     return sym_true;

@@ -10,9 +10,11 @@
 #include "io/loader.h"
 #include "io/printer.h"
 #include "io/reader.h"
+#include "store/heap_check.h"
 #include "store/host_roots.h"
 #include "store/raise.h"
 #include "store/store.h"
+#include "types/type_table.h"
 
 namespace kx {
 
@@ -43,6 +45,16 @@ void write_backtrace() {
 }  // namespace
 
 bool evaluation_active() { return entry_depth > 0; }
+
+namespace {
+int library_calls = 0;
+}  // namespace
+
+LibraryCall::LibraryCall() { ++library_calls; }
+
+LibraryCall::~LibraryCall() {
+    if (--library_calls == 0) release_retired_types();
+}
 
 namespace {
 
@@ -118,6 +130,7 @@ EntryScope::~EntryScope() {
         param_stack().resize(saved_params_);
         eval_state.depth = saved_depth_;
     } else {
+        if (heap_check_enabled) check_stacks_between_evaluations();
         protect_top = nullptr;
         host_nursery = nullptr;
         host_result = nullptr;

@@ -2,6 +2,8 @@
 // the one catcher of raised errors.
 #pragma once
 
+#include <new>
+
 #include "store/raise.h"
 #include "store/store.h"
 
@@ -18,6 +20,21 @@ void report_error(const RaisedError& error);
 // The catcher's work after a saved state was loaded: the announcement on
 // standard output, then the same reset as after an error, with no report.
 void restart_dynamic_state();
+// The report of a heap block refused to the library's own working storage
+// (a vector or text of a routine): an error like a refused text block.
+inline RaisedError heap_refused() { return RaisedError{"insufficient string space", nullptr, false}; }
+
+// Held by every call into the library that may evaluate (the entry points,
+// and the exports run outside any evaluation). When the outermost one ends,
+// nothing can hold a pointer into the store's side tables any more: what was
+// set aside for release until then is released.
+class LibraryCall {
+public:
+    LibraryCall();
+    ~LibraryCall();
+    LibraryCall(const LibraryCall&) = delete;
+    LibraryCall& operator=(const LibraryCall&) = delete;
+};
 
 // The dynamic state of one evaluation entry point: the stacks start empty
 // (or, when an evaluation is already running, the outer evaluation's are
@@ -29,6 +46,7 @@ public:
     EntryScope(const EntryScope&) = delete;
     EntryScope& operator=(const EntryScope&) = delete;
 private:
+    LibraryCall call_;
     Node* saved_protect_;
     BindingMark saved_bindings_;
     BindingMark saved_floor_;
@@ -47,6 +65,9 @@ Node* run_entry(Body body) {
     } catch (const RaisedError& error) {
         report_error(error);
         return KX_NONE;
+    } catch (const std::bad_alloc&) {
+        report_error(heap_refused());
+        return KX_NONE;
     } catch (const StateReloaded&) {
         restart_dynamic_state();
         return KX_NONE;
@@ -59,10 +80,14 @@ Node* run_entry(Body body) {
 template <class Body, class Result>
 Result outside_evaluation(Body body, Result failure) {
     if (evaluation_active()) return body();
+    LibraryCall call;
     try {
         return body();
     } catch (const RaisedError& error) {
         report_error(error);
+        return failure;
+    } catch (const std::bad_alloc&) {
+        report_error(heap_refused());
         return failure;
     } catch (const StateReloaded&) {
         // str2sexp evaluates: a LOAD there ends the call as an error does.

@@ -134,7 +134,11 @@ KX_API int kxLoadLocation(const char **file, int *line);
    collection that leaves less than half the store free (or fewer than
    65,536 cells) also adds a segment that makes it so (when the heap
    allows), so that the time spent collecting stays proportional to what a
-   program allocates; (mem) then shows more cells and segments. A setting of the process, kept across
+   program allocates; (mem) then shows more cells and segments. A segment
+   the heap refuses is asked for again at half the size, down to the usual
+   one; when none is granted and less than 1/64 of the store is free, the
+   allocation fails with "insufficient node space" at once, the free cells
+   left to the next evaluation. A setting of the process, kept across
    start-ups; call it before or after libkxinit. Answers the setting it
    replaces; any other value than the two leaves the setting as it is. */
 #define KX_GROWTH_STRICT 0

@@ -57,7 +57,10 @@ void consume() { reader_state.lookahead = -1; }
 
 int skip_whitespace() {
     int c = peek();
+    // A long text (or an endless stream) of blanks or comments applies
+    // nothing: the reader polls for itself.
     while (is_whitespace(c)) {
+        poll_interrupt();
         consume();
         c = peek();
     }
@@ -68,6 +71,7 @@ void skip_comment() {
     consume();
     int c;
     do {
+        poll_interrupt();
         c = fetch();
     } while (c != '\n' && c != kEndOfInput);
     if (c == kEndOfInput) reader_state.lookahead = kEndOfInput;
@@ -91,6 +95,7 @@ Node* read_list() {
     ChainBuilder chain;
     int c = skip_whitespace_and_comments();
     while (c > 0 && c != ')') {
+        poll_interrupt();
         // The cell is made before its element is read, as the element's
         // own reading may collect: the chain keeps everything read so far.
         chain.append(nullptr);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "store/heap_check.h"
 #include "store/host_roots.h"
 #include "store/store.h"
 
@@ -189,25 +190,10 @@ void collect() {
     free_list_head() = sc.free_list;
     store_counters.free_nodes = sc.free_count;
 
-    if (sc.free_list == nullptr) add_segment();
-    // A collection that freed nothing grows the store by the rule above,
-    // then as roomily as any other.
-    if (growth_policy == GrowthPolicy::Roomy) {
-        const int64_t nodes = store_counters.nodes;
-        const int64_t free = store_counters.free_nodes;
-        // Enough for half the store to be free, and never less than the
-        // floor, so that a small program does not collect every few
-        // thousand allocations.
-        int64_t wanted = nodes - 2 * free;
-        if (kRoomyFreeFloor - free > wanted) wanted = kRoomyFreeFloor - free;
-        // Never a sliver: a collection run with free cells left (gc, the
-        // stress mode, text space) would otherwise add a tiny segment each time.
-        if (wanted > 0 && wanted < nodes / 8) wanted = nodes / 8;
-        if (wanted > 0 && wanted < store_counters.allocate) wanted = store_counters.allocate;
-        if (wanted > 0 && wanted <= INT32_MAX - nodes) add_segment_of(static_cast<int32_t>(wanted));
-    }
+    grow_after_collection();
     store_counters.collections += 1;
     ++store_generation;
+    if (heap_check_enabled) check_heap_after_collection();
 }
 
 }  // namespace kx

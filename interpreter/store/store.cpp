@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "store/heap_check.h"
 #include "store/host_roots.h"
 #include "store/raise.h"
 
@@ -68,9 +69,49 @@ void store_reset() {
     gc_stress_period = stress != nullptr ? std::atoi(stress) : 0;
     stress_countdown = gc_stress_period;
     allocation_checked = gc_stress_period > 0;
+    read_heap_check_switch();
 }
 
 GrowthPolicy growth_policy = GrowthPolicy::Strict;
+bool store_starved = false;
+
+namespace {
+
+// Roomy growth: enough for half the store to be free, and never less than
+// the floor, so that a small program does not collect every few thousand
+// allocations. A segment the heap refuses is asked for again at half the
+// size, down to the usual size.
+void grow_roomily() {
+    const int64_t nodes = store_counters.nodes;
+    const int64_t free = store_counters.free_nodes;
+    int64_t wanted = nodes - 2 * free;
+    if (kRoomyFreeFloor - free > wanted) wanted = kRoomyFreeFloor - free;
+    // Never a sliver: a collection run with free cells left (gc, the stress
+    // mode, text space) would otherwise add a tiny segment each time.
+    if (wanted > 0 && wanted < nodes / 8) wanted = nodes / 8;
+    if (wanted > 0 && wanted < store_counters.allocate) wanted = store_counters.allocate;
+    if (wanted > INT32_MAX - nodes) wanted = INT32_MAX - nodes;
+    bool grown = wanted <= 0;
+    for (int64_t ask = wanted; !grown && ask > 0; ask = ask > store_counters.allocate ? ask / 2 : 0) {
+        if (ask < store_counters.allocate) ask = store_counters.allocate;
+        grown = add_segment_of(static_cast<int32_t>(ask)) != 0;
+    }
+    // Without room to grow, a store that the collection left nearly full
+    // would be marked whole for every few cells handed out: the allocation
+    // fails at once instead, and the cells left serve the next evaluation.
+    store_starved = !grown && store_counters.free_nodes < store_counters.nodes / 64;
+}
+
+}  // namespace
+
+void grow_after_collection() {
+    if (growth_policy == GrowthPolicy::Roomy) {
+        grow_roomily();
+        return;
+    }
+    if (free_list == nullptr) add_segment();
+    store_starved = false;
+}
 
 int add_segment() { return add_segment_of(store_counters.allocate); }
 
@@ -95,16 +136,23 @@ int add_segment_of(int32_t count) {
 Node* newnode_slow(int32_t kind) {
     if (gc_stress_period > 0 && --stress_countdown <= 0) {
         stress_countdown = gc_stress_period;
+        poll_interrupt();
         collect();
     }
-    if (free_list == nullptr) collect();
-    if (free_list == nullptr) raise_error("insufficient node space");
+    if (free_list == nullptr) {
+        // Between collections: a primitive that allocates as it walks a long
+        // chain stops here at the latest, whether or not it polls itself.
+        poll_interrupt();
+        collect();
+        if (free_list == nullptr || store_starved) raise_error("insufficient node space");
+    }
     return take_free_cell(kind);
 }
 
 char* newstring(std::size_t length) {
     auto* text = static_cast<char*>(std::malloc(length + 1));
     if (text == nullptr) {
+        poll_interrupt();
         collect();
         text = static_cast<char*>(std::malloc(length + 1));
         if (text == nullptr) raise_error("insufficient string space");

@@ -159,6 +159,14 @@ int add_segment_of(int32_t count);
 // A setting of the process, kept across start-ups.
 enum class GrowthPolicy { Strict, Roomy };
 extern GrowthPolicy growth_policy;
+// Set by a roomy collection that could not grow the store and left it
+// nearly full: the allocation that asked for it fails.
+extern bool store_starved;
+// Grows the store after a sweep, by the policy (the collector's last step).
+void grow_after_collection();
+// Set by a roomy collection that could not grow the store and left it
+// nearly full: the allocation that asked for it fails.
+extern bool store_starved;
 // Roomy growth also keeps at least this many cells free.
 constexpr int64_t kRoomyFreeFloor = 65536;
 

@@ -29,21 +29,94 @@ struct TypeTableState {
 
 TypeTableState types;
 
-// Every record and entry block is chained from here. They are never released,
-// and some stop being referenced (the old entries of a redefined type, the
-// operands resolved for a definition that then failed); the chain keeps them
-// accounted for.
+// Every record and entry block is chained from here, so that none is lost
+// to the heap's accounting. The entries and anonymous records of a
+// definition that a redefinition replaced move to the retired chain: an
+// evaluation running at that moment (a tuple construction whose argument
+// redefines the type, a membership test) may still be walking them, so they
+// are released only once no evaluation runs.
+enum class BlockKind : int32_t { Record, Field, Alternative };
 struct alignas(std::max_align_t) BlockHeader {
+    BlockHeader* previous;
     BlockHeader* next;
+    BlockKind kind;
 };
 BlockHeader* all_blocks = nullptr;
+BlockHeader* retired_blocks = nullptr;
+std::size_t block_count = 0;
 
-void* heap_block(std::size_t size) {
+void* heap_block(std::size_t size, BlockKind kind) {
     auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + size));
     if (header == nullptr) raise_error("out of heap space");
+    header->kind = kind;
     header->next = all_blocks;
+    if (all_blocks != nullptr) all_blocks->previous = header;
     all_blocks = header;
+    ++block_count;
     return header + 1;
+}
+
+BlockHeader* header_of(void* block) { return static_cast<BlockHeader*>(block) - 1; }
+
+void retire_block(void* block) {
+    BlockHeader* h = header_of(block);
+    if (h->previous != nullptr) h->previous->next = h->next;
+    else all_blocks = h->next;
+    if (h->next != nullptr) h->next->previous = h->previous;
+    h->previous = nullptr;
+    h->next = retired_blocks;
+    retired_blocks = h;
+}
+
+// An operand record that belongs to its definition alone: the anonymous
+// records made for it. Named records and the built-in ones are shared.
+void retire_if_owned(TypeRecord* t) {
+    if (t != nullptr && is_anonymous_type(t) && builtin_type(t->ctor) != t) retire_block(t);
+}
+
+void retire_operand_of(int32_t ctor, void* operand, TypeRecord* range) {
+    switch (ctor) {
+        case CTOR_LIST: case CTOR_SET: case CTOR_REL: case CTOR_FF:
+            retire_if_owned(static_cast<TypeRecord*>(operand));
+            retire_if_owned(range);
+            break;
+        case CTOR_TUP:
+            for (auto* f = static_cast<FieldEntry*>(operand); f != nullptr; f = f->next) retire_block(f);
+            break;
+        case CTOR_ALT:
+            for (auto* e = static_cast<AltEntry*>(operand); e != nullptr; e = e->next) retire_block(e);
+            break;
+        default:
+            break;
+    }
+}
+
+// Retires a definition's operands and everything they own. Operand records
+// nest as deeply as the words that made them: each pass looks at the blocks
+// the pass before retired, with no recursion.
+void retire_definition(int32_t ctor, void* operand, TypeRecord* range) {
+    BlockHeader* seen = retired_blocks;
+    retire_operand_of(ctor, operand, range);
+    while (retired_blocks != seen) {
+        BlockHeader* newest = retired_blocks;
+        for (BlockHeader* h = newest; h != seen; h = h->next) {
+            void* block = h + 1;
+            switch (h->kind) {
+                case BlockKind::Record: {
+                    auto* t = static_cast<TypeRecord*>(block);
+                    retire_operand_of(t->ctor, t->operand, t->range);
+                    break;
+                }
+                case BlockKind::Field:
+                    retire_if_owned(static_cast<FieldEntry*>(block)->type);
+                    break;
+                case BlockKind::Alternative:
+                    retire_if_owned(static_cast<AltEntry*>(block)->type);
+                    break;
+            }
+        }
+        seen = newest;
+    }
 }
 
 }  // namespace
@@ -96,7 +169,7 @@ void reset_type_table() {
 }
 
 TypeRecord* new_type_record(const char* name, int32_t ctor) {
-    auto* record = static_cast<TypeRecord*>(heap_block(sizeof(TypeRecord)));
+    auto* record = static_cast<TypeRecord*>(heap_block(sizeof(TypeRecord), BlockKind::Record));
     record->name = name != nullptr ? name : kAnonymousTypeName;
     record->number = kNoTypeNumber;
     record->ctor = ctor;
@@ -104,14 +177,14 @@ TypeRecord* new_type_record(const char* name, int32_t ctor) {
 }
 
 FieldEntry* new_field_entry(const char* label, TypeRecord* type) {
-    auto* entry = static_cast<FieldEntry*>(heap_block(sizeof(FieldEntry)));
+    auto* entry = static_cast<FieldEntry*>(heap_block(sizeof(FieldEntry), BlockKind::Field));
     entry->label = label;
     entry->type = type;
     return entry;
 }
 
 AltEntry* new_alt_entry(TypeRecord* type) {
-    auto* entry = static_cast<AltEntry*>(heap_block(sizeof(AltEntry)));
+    auto* entry = static_cast<AltEntry*>(heap_block(sizeof(AltEntry), BlockKind::Alternative));
     entry->type = type;
     return entry;
 }
@@ -138,6 +211,7 @@ TypeRecord* define_type(const char* name, int32_t ctor, void* operand, TypeRecor
     TypeRecord* record = find_type(name);
     const bool needs_number = record == nullptr || record->ctor == CTOR_PLACEHOLDER;
     if (needs_number && types.next_number >= kTypeNumberLimit) {
+        retire_definition(ctor, operand, range);
         raise_error("too many types defined, corrupted type table");
     }
     if (record == nullptr) {
@@ -149,14 +223,26 @@ TypeRecord* define_type(const char* name, int32_t ctor, void* operand, TypeRecor
         record->number = types.next_number++;
         enter_type_number(record->number, record);
     }
-    // The old field or alternative chain of a redefined record is kept: a
-    // tuple construction or membership test running while the type is
-    // redefined may still be walking it.
+    const int32_t old_ctor = record->ctor;
+    void* old_operand = record->operand;
+    TypeRecord* old_range = record->range;
     record->ctor = ctor;
     record->operand = operand;
     record->range = range;
+    retire_definition(old_ctor, old_operand, old_range);
     return record;
 }
+
+void release_retired_types() {
+    while (retired_blocks != nullptr) {
+        BlockHeader* h = retired_blocks;
+        retired_blocks = h->next;
+        --block_count;
+        std::free(h);
+    }
+}
+
+std::size_t type_block_count() { return block_count; }
 
 namespace {
 

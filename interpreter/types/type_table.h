@@ -1,6 +1,7 @@
 // type_table.h - type records (outside the node store) and the type table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kowlix.h"
@@ -11,8 +12,10 @@ struct FieldEntry;
 struct AltEntry;
 
 // One type expression or named type definition. Records are plain heap
-// blocks that the collector never sees; once made they are never released,
-// so TYPE nodes, tagged values and other records may point at them freely.
+// blocks that the collector never sees. A named record is never released, so
+// TYPE nodes, tagged values and other records may point at it freely; the
+// anonymous records and entries of a definition belong to it and are
+// released after a redefinition replaced them (see release_retired_types).
 //
 // What the two operand fields hold depends on the constructor:
 //   LIST, SET  operand: the element type (a TypeRecord)
@@ -113,6 +116,12 @@ void enter_type_number(int32_t number, TypeRecord* record);
 // Cuts the type list back to the built-in records, empties the number table
 // and sets the counter to 1000. Earlier records stay allocated.
 void reset_type_table();
+
+// Releases the entries and anonymous records that redefinitions replaced.
+// Only when no evaluation runs: until then one may still be walking them.
+void release_retired_types();
+// Record and entry blocks allocated and not yet released (for tests).
+std::size_t type_block_count();
 
 // Heap blocks for records and entries; "out of heap space" when refused.
 TypeRecord* new_type_record(const char* name, int32_t ctor);

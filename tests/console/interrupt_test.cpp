@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "session.h"
@@ -50,21 +52,53 @@ TEST_P(ConsoleInterrupt, AtTheIdlePromptAndInATypedLine) {
     ASSERT_TRUE(kx.wait_for("3 \n" + prompt()));
 }
 
-TEST_P(ConsoleInterrupt, LoopsThatApplyNoFunction) {
+// The cells still in use once a collection has run: what the session keeps.
+long live_cells(Session& kx, const std::string& prompt) {
+    kx.take();
+    kx.type("(gc)\n");
+    if (!kx.wait_for(prompt)) return -1;
+    kx.take();
+    kx.type("(mem)\n");
+    if (!kx.wait_for(prompt)) return -1;
+    const std::string report = kx.take();
+    const auto nodes_at = report.find("Nodes:");
+    const auto free_at = report.find("Free nodes:");
+    if (nodes_at == std::string::npos || free_at == std::string::npos) return -1;
+    return std::stol(report.substr(nodes_at + 6)) - std::stol(report.substr(free_at + 11));
+}
+
+// A hundred interrupts in a row of each kind: at the idle prompt and in each
+// of the loops that apply no function. Each time the session comes back, and
+// what it keeps in the store is the same after the last round as after the
+// first.
+TEST_P(ConsoleInterrupt, AHundredInterruptsOfEachKind) {
     Session kx = start();
     ASSERT_TRUE(kx.wait_for(prompt()));
-    const char* const loops[] = {"(while true 1)\n", "(while true)\n", "(repeat 2147483647 1)\n",
+    const char* const kinds[] = {nullptr, "(while true 1)\n", "(while true)\n", "(repeat 2147483647 1)\n",
                                  "(card (inseg 2147483647))\n"};
-    for (int round = 0; round < 5; ++round) {
-        for (const char* loop : loops) {
+    long after_first = -1;
+    for (int round = 0; round < 100; ++round) {
+        for (const char* loop : kinds) {
+            const std::string kind = loop != nullptr ? loop : "the idle prompt\n";
             kx.take();
-            kx.type(loop);
-            usleep(20000);
+            if (loop == nullptr) {
+                // At the prompt: kx waits in its read.
+                ASSERT_TRUE(kx.wait_until_reading()) << "round " << round;
+            } else {
+                const long before = kx.bytes_read();
+                kx.type(loop);
+                // Once kx has read the line, it is evaluating it.
+                ASSERT_TRUE(kx.wait_until_read(before + static_cast<long>(std::strlen(loop)))) << "round " << round;
+                usleep(2000);  // well into the loop
+            }
             kx.interrupt();
-            ASSERT_TRUE(kx.wait_for(prompt())) << loop << kx.take();
-            EXPECT_NE(kx.take().find(kInterrupted), std::string::npos) << loop;
+            ASSERT_TRUE(kx.wait_for(prompt())) << "round " << round << ", " << kind << kx.take();
+            EXPECT_NE(kx.take().find(kInterrupted), std::string::npos) << "round " << round << ", " << kind;
         }
+        if (round == 0) after_first = live_cells(kx, prompt());
     }
+    ASSERT_GT(after_first, 0);
+    EXPECT_EQ(live_cells(kx, prompt()), after_first);
     kx.type("(add 40 2)\n");
     ASSERT_TRUE(kx.wait_for("42 \n" + prompt()));
 }

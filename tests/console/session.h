@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,28 @@ public:
         }
         return true;
     }
+    // The bytes kx has read so far (its rchar), or -1.
+    long bytes_read() const {
+        std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+        std::string key;
+        long value = -1;
+        while (io >> key >> value) {
+            if (key == "rchar:") return value;
+        }
+        return -1;
+    }
+    // Waits until kx has read at least count bytes; false after ten seconds.
+    bool wait_until_read(long count) const {
+        return wait_until([&] { return bytes_read() >= count; });
+    }
+    // Waits until kx is blocked in a read (system call 0); false after ten seconds.
+    bool wait_until_reading() const {
+        return wait_until([&] {
+            std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+            std::string number;
+            return call >> number && number == "0";
+        });
+    }
     // What was read since the last call.
     std::string take() {
         std::string text;
@@ -116,6 +139,15 @@ public:
     }
 
 private:
+    template <class Condition>
+    static bool wait_until(Condition condition) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            usleep(200);
+        }
+        return true;
+    }
     static bool ends_with(const std::string& s, const std::string& end) {
         return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
     }

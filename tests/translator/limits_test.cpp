@@ -1,6 +1,8 @@
 // limits_test.cpp - seca's only limit is the output buffer: longer
 // translations and deeper nestings are refused, never cut or crashed on, and
 // any bytes are safe.
+#include <pthread.h>
+
 #include <string>
 #include <utility>
 
@@ -68,7 +70,9 @@ TEST(Input, HasNoLimitOfItsOwn) {
     EXPECT_EQ(t.text, "n");
 }
 
-TEST(Nesting, BoundedForEveryKindOfNesting) {
+// The deepest nesting allowed is translated (when the stack has room for
+// it), and deeper ones, a million levels included, are refused whole.
+void check_every_kind_of_nesting(bool room_for_the_deepest) {
     const struct {
         const char* open;
         const char* base;
@@ -100,14 +104,33 @@ TEST(Nesting, BoundedForEveryKindOfNesting) {
         SCOPED_TRACE(kind.open);
         const int deepest_allowed = kNesting / kind.levels;
         const auto deepest = translate(nested(kind, deepest_allowed));
-        EXPECT_EQ(deepest.status, 0);
-        EXPECT_NE(deepest.text, "");
-        for (int depth : {deepest_allowed + 1, 100000}) {
+        if (room_for_the_deepest) {
+            EXPECT_EQ(deepest.status, 0);
+        }
+        EXPECT_EQ(deepest.status == 0, !deepest.text.empty());
+        for (int depth : {deepest_allowed + 1, 1000000}) {
             const auto refused = translate(nested(kind, depth));
             EXPECT_NE(refused.status, 0) << depth;
             EXPECT_EQ(refused.text, "") << depth;
         }
     }
+}
+
+TEST(Nesting, BoundedForEveryKindOfNesting) { check_every_kind_of_nesting(true); }
+
+// On a thread of a small stack the level that finds the stack nearly used up
+// is refused as one past the bound is: any nesting is answered, none crashes.
+TEST(Nesting, BoundedOnASmallStack) {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, [](void*) -> void* {
+        check_every_kind_of_nesting(false);
+        return nullptr;
+    }, nullptr), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
 }
 
 TEST(Bytes, OutsideStringsOnlyTheNotationsOwn) {

@@ -1,11 +1,15 @@
 // eval_test.cpp - application, the error path's resets, and interruption.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -151,9 +155,74 @@ TEST_F(EvalTest, InterruptAbandonsTheEvaluation) {
     EXPECT_EQ(v->first.value, 5);
 }
 
+// Chains that make the loops of primitives endless (or as good as endless)
+// without any application: a set and a list whose last cell points back at
+// itself, and 100 000 distinct elements too deep to hash, so that the
+// normalisers and lookups compare them pairwise. Made with the stress mode
+// off: it is the loops that are under test, not the building.
+void define_long_chains() {
+    const int32_t stress = gc_stress_period;
+    gc_stress_period = 0;
+    Node* previous = libkxevalstr("(alloc 1000000)");
+    ASSERT_NE(previous, KX_NONE);
+    const int32_t segment_size = previous->first.value;  // the node lives until the next evaluation
+    for (const char* text : {
+             "(def d nil)", "(repeat 100 (def d (cons d nil)))",
+             "(def S (seq (cons x d) (from x (inseg 100000))))",
+             "(def F (seq (pair (cons x d) x) (from x (inseg 100000))))",
+         }) {
+        ASSERT_NE(libkxevalstr(text), KX_NONE) << text;
+    }
+    ASSERT_NE(libkxevalstr(("(alloc " + std::to_string(segment_size) + ")").c_str()), KX_NONE);
+    symbol_value(xlenter("S"))->kind = SET;
+    symbol_value(xlenter("F"))->kind = FF;
+    // The set's head, then a LIST cell that follows itself.
+    Protected ring(newnode(SET));
+    ring->first.node = make_int(1);
+    Node* rest = newnode(LIST);
+    rest->first.node = ring->first.node;
+    rest->second.node = rest;
+    ring->second.node = rest;
+    set_symbol_value(xlenter("ring-set"), ring.get());
+    Node* list_ring = newnode(LIST);
+    list_ring->first.node = make_int(2);
+    list_ring->second.node = list_ring;
+    set_symbol_value(xlenter("ring-list"), list_ring);
+    gc_stress_period = stress;
+}
+
+// Writes blanks into a pipe until stopped: an endless text for the reader.
+class BlankStream {
+public:
+    BlankStream() {
+        EXPECT_EQ(::pipe(fds_), 0);
+        writer_ = std::thread([this] {
+            std::string blanks(4096, ' ');
+            while (!stop_) {
+                pollfd p{fds_[1], POLLOUT, 0};
+                if (::poll(&p, 1, 10) == 1 && ::write(fds_[1], blanks.data(), blanks.size()) < 0) break;
+            }
+        });
+    }
+    ~BlankStream() {
+        stop_ = true;
+        writer_.join();
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    std::string load_form() const { return "(load \"/proc/self/fd/" + std::to_string(fds_[0]) + "\")"; }
+private:
+    int fds_[2] = {-1, -1};
+    std::atomic<bool> stop_{false};
+    std::thread writer_;
+};
+
 // Loops that apply no function, and long single primitives: the interrupt
 // stops each of them, and the interpreter goes on.
 TEST_F(EvalTest, InterruptStopsLoopsThatApplyNoFunction) {
+    define_long_chains();
+    BlankStream blanks;
+    const std::string endless_text = blanks.load_form();
     const char* const loops[] = {
         "(while true 1)",
         "(while true)",
@@ -162,14 +231,42 @@ TEST_F(EvalTest, InterruptStopsLoopsThatApplyNoFunction) {
         "(foreach x (makeset 1 2) (while true))",
         "(seq 1 (from x (inseg 4000)) (from y (inseg 4000)) (from z (inseg 4000)))",
         "(ALL x (makeset 1 2) (while true))",
+        // ff's own loop, on a set without end, with nothing admitted.
+        "(ff x ring-set 1 false)",
+        // The normalisers of sets, mappings and relations.
+        "(card (set (cons x d) (from x (inseg 100000))))",
+        "(ff1 (pair (cons x d) x) (from x (inseg 100000)))",
+        "(rel (pair (cons x d) x) (from x (inseg 100000)))",
+        // Set, mapping and relation operations walking long chains.
+        "(card (union S S))",
+        "(card (intersection S S))",
+        "(subset S S)",
+        "(plus F F)",
+        "(dr F S)",
+        // The reader on a text without end.
+        endless_text.c_str(),
+        // A primitive allocating as it walks without end: the allocation
+        // slow path polls between collections.
+        "(reverse ring-list)",
     };
     for (const char* loop : loops) {
-        std::thread sender([] {
+        // A loop that does not poll would run on for a minute or for ever,
+        // and then only the poll after its primitive would end it: the
+        // process is ended instead, naming it.
+        std::atomic<bool> done{false};
+        std::thread sender([loop, &done] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ::kill(::getpid(), SIGINT);
+            for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) {
+                std::printf("not stopped by the interrupt: %s\n", loop);  // standard error is captured
+                std::fflush(stdout);
+                std::abort();
+            }
         });
         testing::internal::CaptureStderr();
         Node* result = libkxevalstr(loop);
+        done = true;
         const std::string err = testing::internal::GetCapturedStderr();
         sender.join();
         EXPECT_EQ(result, KX_NONE) << loop;
@@ -178,6 +275,7 @@ TEST_F(EvalTest, InterruptStopsLoopsThatApplyNoFunction) {
         ASSERT_NE(v, KX_NONE) << loop;
         EXPECT_EQ(v->first.value, 5) << loop;
     }
+    for (const char* name : {"ring-set", "ring-list", "S", "F"}) set_symbol_value(xlenter(name), nullptr);
 }
 
 TEST_F(EvalTest, BacktraceKeepsTheOutermostHundredCalls) {

@@ -11,6 +11,7 @@
 #include "interp_env.h"
 #include "kowlix.h"
 #include "store/equality.h"
+#include "store/heap_check.h"
 #include "store/node_hash.h"
 #include "store/store.h"
 
@@ -117,6 +118,8 @@ TEST_F(NodeHash, AgreesWithNodeEqualOnPairsBuiltApart) {
 // empty string), streams by their handle, and a list whose tail is the chain
 // of a set (node_equal walks a list's tail whatever its cells' kinds).
 TEST_F(NodeHash, AgreesWithNodeEqualOnNodesMadeDirectly) {
+    // The mixed list is what the heap check refuses, on purpose.
+    kx::heap_check_enabled = false;
     // Evaluated first: an outermost evaluation starts a new protection stack.
     auto [tail, plain] = keep_two("(makeset 2 3)", "(list 1 2 3)");
     Protected mixed(cons(make_int(1), tail));

@@ -45,6 +45,9 @@ Node* shape(Node* node) {
         if (kind != 0) {
             chain = cdr(node);
             if (chain == nullptr) return nullptr;
+            // The marker cell ends here: a LIST chain never goes on into the
+            // head of another kind of chain (the heap check holds it to that).
+            node->second.node = nullptr;
             if (kind == FUN) {
                 chain->first.node = shape(car(chain));
                 chain->kind = FUN;

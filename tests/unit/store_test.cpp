@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interp_env.h"
+#include "store/heap_check.h"
 #include "store/store.h"
 
 using namespace kx;
@@ -255,6 +256,48 @@ TEST(CorruptStore, ReachingAnImpossibleKindEndsTheProcess) {
         EXPECT_EQ(out, "bad node type (" + std::to_string(kind) + ") found during left scan\n");
         EXPECT_EQ(status, 0);
     }
+}
+
+// The heap check finds each kind of broken invariant, says which, and ends
+// the process.
+TEST_F(StoreTest, HeapCheckStopsAtABrokenInvariant) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    heap_check_enabled = true;
+    collect();  // a sound store passes
+    const struct {
+        const char* what;
+        void (*corrupt)();
+        const char* report;
+    } cases[] = {
+        {"counter", [] {
+             collect();
+             store_counters.free_nodes += 1;
+             check_heap_after_collection();
+         }, "free cells differ from \"Free nodes\""},
+        {"chain", [] {
+             Protected set(cons(make_int(1), nullptr));
+             set->kind = SET;
+             Protected list(cons(make_int(2), set.get()));
+             collect();
+         }, "chain goes on in a cell that is not LIST"},
+        {"dangling", [] {
+             Protected holder(cons(nullptr, nullptr));
+             Node* gone = newnode(LIST);  // reachable from nothing: freed
+             collect();
+             holder->first.node = gone;
+             check_heap_after_collection();
+         }, "first field reaches a free cell"},
+        {"protection", [] {
+             Protected left_behind(make_int(3));
+             check_stacks_between_evaluations();
+         }, "protection stack not empty"},
+        {"bindings", [] {
+             push_binding(xlenter("heap-check-var"), nullptr);
+             check_stacks_between_evaluations();
+         }, "binding stack not empty"},
+    };
+    for (const auto& c : cases) EXPECT_DEATH(c.corrupt(), c.report) << c.what;
+    heap_check_enabled = false;
 }
 
 }  // namespace

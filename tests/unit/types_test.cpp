@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "interp_env.h"
 #include "kowlix.h"
@@ -239,6 +240,56 @@ TEST_F(TypeTable, DefinitionsFromGettypeItemsSurviveCollection) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->first.value, 9);
     EXPECT_NE(libkxevalstr("(deffield (Copy 1) slot 2)"), KX_NONE);
+}
+
+// An argument of a construction or the value of a membership test may
+// redefine the very type being applied: the walk goes on over the entries it
+// started with, which the redefinition may not release under it (the address
+// sanitizer sees it when it does).
+TEST_F(TypeTable, RedefinitionDuringConstructionWalksTheOldEntries) {
+    struct Case {
+        const char* definition;
+        const char* expression;
+        const char* expected;  // an expression of the same value
+    };
+    const Case cases[] = {
+        {"(deftype Rt TUP (a INT) (b INT))", "(ignlab (Rt 1 (progn (deftype Rt TUP (c STR)) 2)))", "(cons 1 (cons 2 nil))"},
+        {"(deftype Rn TUP (a LIST INT) (b SET STR))",
+         "(ignlab (Rn (progn (deftype Rn ALT INT) (cons 1 nil)) (makeset \"x\")))",
+         "(cons (cons 1 nil) (cons (makeset \"x\") nil))"},
+        {"(deftype Ra ALT INT STR)", "(is Ra (progn (deftype Ra ALT SYM) 3))", "true"},
+        {"(deftype Rl LIST SET INT)", "(is Rl (progn (deftype Rl INT) (cons (makeset 1) nil)))", "true"},
+    };
+    char text[10000], expected[10000];
+    for (const Case& c : cases) {
+        eval_ok(c.definition);
+        Node* v = libkxevalstr(c.expression);
+        ASSERT_NE(v, KX_NONE) << c.expression;
+        sexp2vel(text, v);
+        sexp2vel(expected, libkxevalstr(c.expected));
+        EXPECT_STREQ(text, expected) << c.expression;
+    }
+}
+
+// What a redefinition replaces is released once its evaluation is over: many
+// redefinitions, each in an evaluation of its own or all in one, leave as
+// many record and entry blocks as one.
+TEST_F(TypeTable, RedefinitionsReleaseWhatTheyReplace) {
+    const char* const definitions[] = {
+        "(deftype Grow TUP (a INT) (b LIST SET INT) (c REL STR FF INT SYM))",
+        "(deftype Grow ALT INT STR LIST INT)",
+        "(deftype Grow SET REL INT LIST STR)",
+    };
+    for (const char* d : definitions) eval_ok(d);
+    const std::size_t blocks = kx::type_block_count();
+    for (int i = 0; i < 3000; ++i) {
+        for (const char* d : definitions) eval_ok(d);
+    }
+    EXPECT_EQ(kx::type_block_count(), blocks);
+    eval_ok("(repeat 3000 (progn (deftype Grow TUP (a INT) (b LIST SET INT)) (deftype Grow ALT INT STR) "
+            "(deftype Grow SET REL INT LIST STR)))");
+    eval_ok("(deftype Grow SET REL INT LIST STR)");
+    EXPECT_EQ(kx::type_block_count(), blocks);
 }
 
 }  // namespace

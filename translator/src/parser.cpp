@@ -3,6 +3,7 @@
 
 #include "parser_regions.h"
 #include "refusal.h"
+#include "stack_room.h"
 
 namespace veltra {
 
@@ -14,7 +15,9 @@ Parser::Parser(std::string_view source, Workspace& workspace, std::size_t limit)
 
 Parser::Nest::Nest(Parser& parser) : parser_(parser) {
     // Fatal, trials included: so a region's reading never depends on the depth it is met at.
-    if (parser_.depth_ >= kMaxNesting) throw RefusalError("nesting too deep", parser_.current().where, true);
+    if (parser_.depth_ >= kMaxNesting || !stack_has_room()) {
+        throw RefusalError("nesting too deep", parser_.current().where, true);
+    }
     if (++parser_.depth_ > parser_.peak_) parser_.peak_ = parser_.depth_;
 }
 

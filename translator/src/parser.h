@@ -1,7 +1,7 @@
 // parser.h - recursive descent over the notation, writing the S-expression
 // as it goes. Every nesting of the text (brackets, arguments, keyword forms,
-// prefix operators) counts against a depth bound, so no input can exhaust
-// the stack. Where a '<' may begin a sequence or be a comparison, the
+// prefix operators) counts against a depth bound, and a level is refused
+// too when the thread's stack runs low, so no input can exhaust the stack. Where a '<' may begin a sequence or be a comparison, the
 // sequence is tried first without writing; a trial remembers how each
 // bracketed region it read ended, so no region is tried twice and the work
 // stays linear in the text.
@@ -17,7 +17,8 @@
 
 namespace veltra {
 
-// Deeper nesting is refused with "nesting too deep".
+// Deeper nesting is refused with "nesting too deep", as is any level that
+// finds too little stack left (a thread of a small stack).
 constexpr int kMaxNesting = 200;
 
 class Parser {
