@@ -19,14 +19,14 @@ Node* copy_tree(Node* expression);
 // named like the given symbols (hidden from capture until every exit).
 class ShadowParams {
 public:
-    ShadowParams() = default;
+    ShadowParams();
     explicit ShadowParams(Node* formals);  // each symbol of a formal list
     ~ShadowParams();
     void shadow(Node* symbol);
     ShadowParams(const ShadowParams&) = delete;
     ShadowParams& operator=(const ShadowParams&) = delete;
 private:
-    std::vector<std::size_t> lowered_;  // positions on the parameter stack
+    std::size_t base_;  // the shadowed formals when it began
 };
 
 // The definition registers `ops` and `obs`.

@@ -20,26 +20,24 @@ void reset_eval_state() {
 
 namespace {
 
-// The frame of one call on the parameter stack, popped on every exit:
-// a marker, then one entry per formal with the value it was bound to.
+// The frame of one call on the parameter stack: its formal list, popped on
+// every exit.
 class ParamFrame {
 public:
-    ParamFrame() : base_(param_entries.size()) { push({nullptr, nullptr, 0}); }
-    ~ParamFrame() { param_entries.resize(base_); }
-    ParamFrame(const ParamFrame&) = delete;
-    ParamFrame& operator=(const ParamFrame&) = delete;
-
-    void push(const ParamEntry& e) {
+    explicit ParamFrame(Node* formals) : base_(param_entries.size()) {
         if (param_entries.has_room()) {
-            param_entries.push_back(e);
+            param_entries.push_back(formals);
             return;
         }
         try {
-            param_entries.push_back(e);
+            param_entries.push_back(formals);
         } catch (const std::bad_alloc&) {
             raise_error("insufficient node space");
         }
     }
+    ~ParamFrame() { param_entries.resize(base_); }
+    ParamFrame(const ParamFrame&) = delete;
+    ParamFrame& operator=(const ParamFrame&) = delete;
 private:
     std::size_t base_;
 };
@@ -128,8 +126,7 @@ Node* apply_fun(Node* fun, Node* args) {
     if (formals != nullptr && formals->kind != LIST) raise_error("bad formal argument list");
     BindingScope scope;
     bind_arguments(formals, args, scope);
-    ParamFrame frame;
-    for (Node* f = formals; f != nullptr; f = f->second.node) frame.push({f->first.node, symbol_value(f->first.node), 0});
+    ParamFrame frame(formals);
     Node* body = fun->second.node;
     if (body == nullptr) return nullptr;
     // Only a value that later body forms may outlive needs protecting.

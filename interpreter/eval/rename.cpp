@@ -145,14 +145,24 @@ struct RenameVisitor {
 };
 
 // Capture: the parameters of the innermost call, matched by name; the
-// position of the entry on the parameter stack, or -1.
-long find_record(const char* name) {
-    const RootStack<ParamEntry>& stack = param_stack();
-    for (std::size_t i = stack.size(); i-- > 0;) {
-        if (stack[i].symbol == nullptr) break;
-        if (std::strcmp(symbol_name(stack[i].symbol), name) == 0) return static_cast<long>(i);
+// formal's symbol, or null.
+Node* innermost_formal(const char* name) {
+    if (param_stack().empty()) return nullptr;
+    for (Node* f = param_stack().back(); is_list_cell(f); f = cdr(f)) {
+        Node* formal = car(f);
+        if (is_symbol(formal) && std::strcmp(symbol_name(formal), name) == 0) return formal;
     }
-    return -1;
+    return nullptr;
+}
+
+// The formals hidden from capture by the binding forms around the lambda
+// being made, innermost last; each ShadowParams cuts it back to where it began.
+std::vector<const Node*> shadowed_formals;
+
+bool is_shadowed(const Node* formal) {
+    for (const Node* s : shadowed_formals)
+        if (s == formal) return true;
+    return false;
 }
 
 struct CaptureVisitor {
@@ -160,8 +170,8 @@ struct CaptureVisitor {
     // running call bound, unless a binding form around this lambda (a let,
     // a comprehension) has rebound the same renamed variable since.
     void symbol(Node** slot) {
-        const long record = find_record(symbol_name(*slot));
-        if (record < 0 || param_stack()[static_cast<std::size_t>(record)].shadows != 0) return;
+        const Node* formal = innermost_formal(symbol_name(*slot));
+        if (formal == nullptr || is_shadowed(formal)) return;
         *slot = symbol_value(*slot);
         note_value_changed();
     }
@@ -186,23 +196,19 @@ void capture_params(Node** expression) {
     walk(v, expression);
 }
 
-ShadowParams::ShadowParams(Node* formals) {
+ShadowParams::ShadowParams() : base_(shadowed_formals.size()) {}
+
+ShadowParams::ShadowParams(Node* formals) : base_(shadowed_formals.size()) {
     for (Node* f = formals; is_list_cell(f); f = cdr(f))
         if (is_symbol(car(f))) shadow(car(f));
 }
 
 void ShadowParams::shadow(Node* symbol) {
-    const long record = find_record(symbol_name(symbol));
-    if (record < 0) return;
-    param_stack()[static_cast<std::size_t>(record)].shadows += 1;
-    lowered_.push_back(static_cast<std::size_t>(record));
+    const Node* formal = innermost_formal(symbol_name(symbol));
+    if (formal != nullptr) shadowed_formals.push_back(formal);
 }
 
-ShadowParams::~ShadowParams() {
-    // The frame outlives the lambda being made; the bound is a safeguard.
-    for (std::size_t record : lowered_)
-        if (record < param_stack().size()) param_stack()[record].shadows -= 1;
-}
+ShadowParams::~ShadowParams() { shadowed_formals.resize(base_); }
 
 Node* copy_tree(Node* expression) {
     check_stack();

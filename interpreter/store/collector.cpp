@@ -159,12 +159,8 @@ void mark_roots() {
     mark(oblist_symbol);
     // The locals of running routines (cells in their frames, outside the pool).
     mark(protect_top);
-    // The parameter records of running calls, whose saved values may be held
-    // by nothing else.
-    for (const ParamEntry& e : param_stack()) {
-        mark(e.symbol);
-        mark(e.value);
-    }
+    // The formal lists of running calls.
+    for (Node* formals : param_stack()) mark(formals);
     // Nodes made by the construction exports for a host.
     mark(host_nursery);
     mark(host_result);

@@ -15,7 +15,7 @@ StoreCounters store_counters;
 Node* protect_top = nullptr;
 Node* host_nursery = nullptr;
 Node* host_result = nullptr;
-RootStack<ParamEntry> param_entries;
+RootStack<Node*> param_entries;
 int32_t gc_stress_period = 0;
 uint64_t value_generation = 0;
 uint64_t store_generation = 0;

@@ -326,17 +326,11 @@ private:
 };
 
 // The parameter stack of running calls, outside the store so that a call
-// costs no cells for it: for each call a frame marker (symbol null), then
-// one entry per parameter with the value it was bound to. Symbols and
-// values are roots of the collector. An entry shadowed by a binding form
-// inside the call is hidden from capture while the form is being made.
-struct ParamEntry {
-    Node* symbol;
-    Node* value;
-    int32_t shadows;
-};
-extern RootStack<ParamEntry> param_entries;
-inline RootStack<ParamEntry>& param_stack() { return param_entries; }
+// costs no cells for it: one entry per call of a function, its formal list
+// (a root of the collector). Only lambda reads it: a function made inside a
+// call captures the current values of that call's parameters.
+extern RootStack<Node*> param_entries;
+inline RootStack<Node*>& param_stack() { return param_entries; }
 
 // Symbols. intern gives the one symbol of a name, entering it in the symbol
 // list when new (the name "nil" gives the null reference, the empty

@@ -86,8 +86,8 @@ TEST_F(EvalTest, ParameterFrameIsPoppedAfterACall) {
     static Node* seen_symbol = nullptr;
     static int32_t seen_value = 0;
     xlsubr("peek-params", [](Node*) -> Node* {
-        seen_symbol = param_stack().back().symbol;
-        seen_value = param_stack().back().value->first.value;
+        seen_symbol = param_stack().back()->first.node;
+        seen_value = symbol_value(seen_symbol)->first.value;
         return nullptr;
     });
     Node* p_sym = xlenter("mend-p");
@@ -100,19 +100,17 @@ TEST_F(EvalTest, ParameterFrameIsPoppedAfterACall) {
     EXPECT_TRUE(param_stack().empty());
 }
 
-// The parameter stack as text, top first: "name=value" per parameter, "|"
-// per frame marker.
+// The parameter stack as text, innermost call first: its formals as
+// "name=value" (the symbol's value now), then "|".
 std::string params_seen;
 Node* show_params(Node*) {
     params_seen.clear();
-    const RootStack<ParamEntry>& stack = param_stack();
+    const RootStack<Node*>& stack = param_stack();
     for (std::size_t i = stack.size(); i-- > 0;) {
-        if (stack[i].symbol == nullptr) {
-            params_seen += "|";
-        } else {
-            params_seen += std::string(symbol_name(stack[i].symbol)) + "=" +
-                           std::to_string(stack[i].value->first.value) + " ";
-        }
+        for (Node* f = stack[i]; f != nullptr; f = f->second.node)
+            params_seen += std::string(symbol_name(f->first.node)) + "=" +
+                           std::to_string(symbol_value(f->first.node)->first.value) + " ";
+        params_seen += "|";
     }
     return nullptr;
 }
@@ -130,9 +128,10 @@ TEST_F(EvalTest, EachCallPushesOneFrameAndPopsIt) {
     Protected inner_body(l3sexp(f, intsexp(3), x));
     set_symbol_value(g, make_fun(one.get(), inner_body.get()));
     ASSERT_NE(libkxevalstr("(frame-f 1 2)"), KX_NONE);
-    EXPECT_EQ(params_seen, "frame-y=2 frame-x=1 |");
+    EXPECT_EQ(params_seen, "frame-x=1 frame-y=2 |");
+    // frame-f rebinds frame-x inside frame-g's call, so both frames see 3.
     ASSERT_NE(libkxevalstr("(frame-g 7)"), KX_NONE);
-    EXPECT_EQ(params_seen, "frame-y=7 frame-x=3 |frame-x=7 |");
+    EXPECT_EQ(params_seen, "frame-x=3 frame-y=7 |frame-x=3 |");
     ASSERT_NE(libkxevalstr("(progn (frame-g 7) (show-params))"), KX_NONE);
     EXPECT_EQ(params_seen, "");
 }
