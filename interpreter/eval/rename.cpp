@@ -4,7 +4,7 @@
 // variables, in what order they come into scope). They differ in what a
 // symbol becomes and in what a variable coming into scope does: the renaming
 // walk gives it a blank-prefixed name and renames its free uses; the capture
-// walk shadows the parameter record of the same name.
+// walk hides the innermost call's parameter of the same name from capture.
 #include <cstring>
 #include <vector>
 
