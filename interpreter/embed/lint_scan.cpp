@@ -8,19 +8,13 @@
 
 #include <cstddef>
 
+#include "io/lexical.h"
+
 namespace kx::lint {
 namespace {
 
 constexpr int kEnd = -1;
-constexpr int kMaxStringLength = 100;
-constexpr int kMaxNameLength = 99;
-constexpr int kHeaderLength = 80;
-
-bool is_whitespace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_delimiter(int c) { return c == '(' || c == ')' || c == '\'' || c == '"' || c == ';'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_octal_digit(int c) { return c >= '0' && c <= '7'; }
-bool is_constituent(int c) { return c >= 32 && c <= 255 && !is_whitespace(c) && !is_delimiter(c); }
+using namespace kx::lexical;
 
 // Unwinds the scan to scan_source; never leaves this file.
 struct Stop {

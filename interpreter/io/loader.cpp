@@ -7,6 +7,7 @@
 #include <string>
 
 #include "eval/eval.h"
+#include "io/lexical.h"
 #include "store/raise.h"
 #include "store/store.h"
 
@@ -159,7 +160,7 @@ void skip_header_line(FILE* file, LoadPlace& place) {
         std::ungetc(c, file);
         return;
     }
-    for (int i = 0; i < 79; ++i) {
+    for (int i = 0; i < lexical::kHeaderLength - 1; ++i) {
         c = std::getc(file);
         if (c == '\n') ++place.line;
         if (c == '\n' || c == EOF) break;

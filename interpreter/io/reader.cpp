@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "store/raise.h"
+#include "io/lexical.h"
 #include "io/loader.h"
+#include "store/raise.h"
 #include "store/store.h"
 
 namespace kx {
@@ -19,15 +20,7 @@ constexpr int kEndOfInput = -3;
 constexpr int kSourceEnd = -1;
 constexpr int kTextEnd = -2;
 
-constexpr int kMaxStringLength = 100;
-constexpr int kMaxNameLength = 99;
-
-// Character classes of the "C" locale; negative tokens belong to none.
-bool is_whitespace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_delimiter(int c) { return c == '(' || c == ')' || c == '\'' || c == '"' || c == ';'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_octal_digit(int c) { return c >= '0' && c <= '7'; }
-bool is_constituent(int c) { return c >= 32 && c <= 255 && !is_whitespace(c) && !is_delimiter(c); }
+using namespace lexical;
 
 // Takes the held character, or asks the source. The end-of-input token stays
 // held once seen, so a finished source is not asked again.

@@ -15,7 +15,6 @@
 namespace kx {
 
 void for_each_segment(void (*visit)(Node* cells, int32_t count, void* ctx), void* ctx);
-Node*& free_list_head();
 
 namespace {
 
@@ -183,7 +182,7 @@ void collect() {
 
     SweepContext sc;
     for_each_segment(sweep_segment, &sc);
-    free_list_head() = sc.free_list;
+    free_list = sc.free_list;
     store_counters.free_nodes = sc.free_count;
 
     grow_after_collection();

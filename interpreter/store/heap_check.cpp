@@ -11,7 +11,6 @@
 namespace kx {
 
 void for_each_segment(void (*visit)(Node* cells, int32_t count, void* ctx), void* ctx);
-Node*& free_list_head();
 
 bool heap_check_enabled = false;
 
@@ -81,7 +80,7 @@ void check_heap_after_collection() {
     if (tally.cells != store_counters.nodes) violated("segments do not hold \"Nodes\" cells", nullptr);
     if (tally.free_cells != store_counters.free_nodes) violated("free cells differ from \"Free nodes\"", nullptr);
     int64_t listed = 0;
-    for (const Node* c = free_list_head(); c != nullptr; c = c->second.node) {
+    for (const Node* c = free_list; c != nullptr; c = c->second.node) {
         if (c->kind != FREE) violated("free list holds a cell in use", c);
         if (++listed > store_counters.free_nodes) violated("free list longer than \"Free nodes\"", nullptr);
     }

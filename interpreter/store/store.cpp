@@ -44,8 +44,6 @@ void for_each_segment(void (*visit)(Node* cells, int32_t count, void* ctx), void
     for (Segment* s = last_segment; s != nullptr; s = s->previous) visit(s->cells, s->count, ctx);
 }
 
-Node*& free_list_head() { return free_list; }
-
 void store_reset() {
     // Segments are never returned to the heap; a second start-up puts them
     // aside and starts with an empty store.

@@ -116,12 +116,7 @@ void set_aside_unbound_symbols(Node* list_before_input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::start_harness("eval_fuzz");
-    const std::string dir = fuzz::make_private_directory("kx_eval_fuzz");
-    fuzz::empty_standard_input();
-    out.open(dir + "/out");
-    err.open(dir + "/err");
-    fuzz::capture_interpreter_output(out, err);
+    fuzz::start_with_captured_output("eval_fuzz", out, err);
     fuzz::install_interrupt_budget();
     // The store grows as under kx and the bridge: collections stay
     // proportional to allocation while what the inputs defined piles up.

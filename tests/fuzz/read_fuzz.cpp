@@ -94,12 +94,7 @@ std::string printed_form(Node* node) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::start_harness("read_fuzz");
-    const std::string dir = fuzz::make_private_directory("kx_read_fuzz");
-    fuzz::empty_standard_input();
-    out.open(dir + "/out");
-    err.open(dir + "/err");
-    fuzz::capture_interpreter_output(out, err);
+    fuzz::start_with_captured_output("read_fuzz", out, err);
     if (libkxinit(0, nullptr) != 1) fault("start-up failed");
     symbols_at_start = kx::oblist_symbol->second.node;
     return 0;

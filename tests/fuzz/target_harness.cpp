@@ -68,4 +68,14 @@ void empty_standard_input() {
     if (std::freopen("/dev/null", "r", stdin) == nullptr) fault("cannot empty standard input");
 }
 
+std::string start_with_captured_output(const char* name, Capture& out, Capture& err) {
+    start_harness(name);
+    const std::string dir = make_private_directory((std::string("kx_") + name).c_str());
+    empty_standard_input();
+    out.open(dir + "/out");
+    err.open(dir + "/err");
+    capture_interpreter_output(out, err);
+    return dir;
+}
+
 }  // namespace fuzz

@@ -40,4 +40,9 @@ void capture_interpreter_output(Capture& out, Capture& err);
 // for a console line.
 void empty_standard_input();
 
+// The usual start of a target: start_harness(name), a private directory
+// (returned), standard input emptied, and the interpreter's output caught in
+// its files out and err.
+std::string start_with_captured_output(const char* name, Capture& out, Capture& err);
+
 }  // namespace fuzz
