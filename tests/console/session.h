@@ -93,6 +93,13 @@ public:
         }
         return true;
     }
+    // wait_for, then at a terminal also until kx reads: the line editor writes
+    // its prompt before it takes the terminal out of line mode, and a key
+    // typed in between is seen by the terminal's own line discipline (Ctrl-D
+    // there becomes a NUL byte the editor ignores).
+    bool wait_for_prompt(const std::string& text) {
+        return wait_for(text) && (mode_ != Terminal || wait_until_reading());
+    }
     // The bytes kx has read so far (its rchar), or -1.
     long bytes_read() const {
         std::ifstream io("/proc/" + std::to_string(pid_) + "/io");

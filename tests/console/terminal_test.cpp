@@ -43,14 +43,14 @@ TEST(Terminal, BannerPromptsAndCtrlD) {
     kx.type("(list 1\n");
     ASSERT_TRUE(kx.wait_for("\n1> "));
     kx.type("(add 2\n");
-    ASSERT_TRUE(kx.wait_for("\n2> "));
+    ASSERT_TRUE(kx.wait_for_prompt("\n2> "));
     kx.take();
     // Ctrl-D inside the expression drops all of it; the session goes on.
     kx.type("\x04");
     ASSERT_TRUE(kx.wait_for("> "));
     EXPECT_NE(kx.take().find("\nerror: input aborted\n"), std::string::npos);
     kx.type("(add 2 3)\n");
-    ASSERT_TRUE(kx.wait_for("\n5 \n> ")) << kx.take();
+    ASSERT_TRUE(kx.wait_for_prompt("\n5 \n> ")) << kx.take();
     kx.take();
     // On an empty line it ends the session.
     kx.type("\x04");
@@ -62,7 +62,7 @@ TEST(Terminal, EditingKeysAndHistory) {
     Home home;
     {
         Session kx(Session::Terminal, {}, {home.env()});
-        ASSERT_TRUE(kx.wait_for("> "));
+        ASSERT_TRUE(kx.wait_for_prompt("> "));
         // Left arrow: 22 goes in before the closing parenthesis.
         kx.type("(add 20 )\x1b[D22\n");
         ASSERT_TRUE(kx.wait_for("\n42 \n> ")) << kx.take();
@@ -79,10 +79,10 @@ TEST(Terminal, EditingKeysAndHistory) {
     EXPECT_NE(history.find("(!)"), std::string::npos) << history;
     // The next session starts with that history: three lines up is the sum.
     Session kx(Session::Terminal, {}, {home.env()});
-    ASSERT_TRUE(kx.wait_for("> "));
+    ASSERT_TRUE(kx.wait_for_prompt("> "));
     kx.take();
     kx.type("\x1b[A\x1b[A\x1b[A\n");
-    ASSERT_TRUE(kx.wait_for("\n42 \n> ")) << kx.take();
+    ASSERT_TRUE(kx.wait_for_prompt("\n42 \n> ")) << kx.take();
     kx.type("\x04");
     EXPECT_EQ(kx.exit_status(), 0);
 }
