@@ -1,6 +1,7 @@
 // define.cpp - functions made from lambda forms, and the registers ops/obs.
 #include "eval/define.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "eval/args.h"
@@ -37,40 +38,60 @@ bool is_named(const Node* sym, const Node* listed, const char* name) {
 // the chain it was made from (the register's value then) and holds while the
 // chain is changed only here; any other value, or a collection (which may
 // reuse the cells of a chain dropped meanwhile), makes it again.
+// Beside the counts, a few symbols lately found in this register and not in
+// the other one: a name defined again as what it was is then settled by one
+// compare. Any change to either index forgets them.
 struct RegisterIndex {
+    static constexpr std::size_t kConfirmed = 8;
     Node* head = nullptr;
     int32_t collections = -1;
     bool has_detached = false;  // names that only a walk can compare
     SymbolCounts counts;
+    const Node* confirmed[kConfirmed] = {};
 
+    static std::size_t slot(const Node* sym) {
+        return (reinterpret_cast<std::uintptr_t>(sym) >> 4) & (kConfirmed - 1);
+    }
+    bool fresh(Node* reg) const {
+        return symbol_value(reg) == head && collections == store_counters.collections;
+    }
     void refresh(Node* reg) {
-        Node* value = symbol_value(reg);
-        if (value == head && collections == store_counters.collections) [[likely]] return;
-        rebuild(value);
+        if (fresh(reg)) [[likely]] return;
+        rebuild(symbol_value(reg));
     }
-    [[gnu::noinline]] void rebuild(Node* value) {
-        head = value;
-        collections = store_counters.collections;
-        has_detached = false;
-        counts.clear();
-        for (Node* c = value; is_chain_cell(c); c = cdr(c)) {
-            const Node* sym = car(c);
-            if (sym == nullptr || sym->kind != SYM) continue;
-            if (sym->flags & kDetachedSymbol)
-                has_detached = true;
-            else
-                counts.add(sym);
-        }
-    }
+    [[gnu::noinline]] void rebuild(Node* value);
+    static void forget_confirmed();  // of both registers
     bool may_hold(const Node* listed) const {
         return has_detached || counts.contains(listed);
     }
     void removed(const Node* sym) {
+        forget_confirmed();
         counts.remove_one(sym);
     }
 };
 
 RegisterIndex register_indexes[2];  // ops, obs
+
+void RegisterIndex::forget_confirmed() {
+    for (RegisterIndex& index : register_indexes)
+        for (const Node*& c : index.confirmed) c = nullptr;
+}
+
+void RegisterIndex::rebuild(Node* value) {
+    forget_confirmed();
+    head = value;
+    collections = store_counters.collections;
+    has_detached = false;
+    counts.clear();
+    for (Node* c = value; is_chain_cell(c); c = cdr(c)) {
+        const Node* sym = car(c);
+        if (sym == nullptr || sym->kind != SYM) continue;
+        if (sym->flags & kDetachedSymbol)
+            has_detached = true;
+        else
+            counts.add(sym);
+    }
+}
 
 RegisterIndex& index_of(Node* reg) { return register_indexes[reg == sym_ops ? 0 : 1]; }
 
@@ -90,6 +111,7 @@ bool unlink_name(Node* reg, const Node* listed, const char* name) {
         } else {
             prev->second.node = cdr(c);
         }
+        index.forget_confirmed();
         if (!(sym->flags & kDetachedSymbol)) index.removed(sym);
         note_value_changed();
         return true;
@@ -114,12 +136,29 @@ void prepend(Node* reg, Node* sym) {
     set_symbol_value(reg, chain);
     // cons may have collected: the index is then made again on next use.
     if (index.collections == store_counters.collections) {
+        index.forget_confirmed();
         index.head = chain;
         if (sym->flags & kDetachedSymbol)
             index.has_detached = true;
         else
             index.counts.add(sym);
     }
+}
+
+[[gnu::noinline]] void record_changed_definition(Node* sym, Node* add_register, Node* remove_register) {
+    RegisterIndex& removing = index_of(remove_register);
+    RegisterIndex& adding = index_of(add_register);
+    removing.refresh(remove_register);
+    adding.refresh(add_register);
+    if (!removing.may_hold(sym) && !adding.has_detached && adding.counts.contains(sym)) {
+        adding.confirmed[RegisterIndex::slot(sym)] = sym;
+        return;
+    }
+    Protected kept(sym);
+    const char* name = symbol_name(sym);
+    unlink_name(remove_register, sym, name);
+    if (holds_name(add_register, sym, name)) return;
+    prepend(add_register, sym);
 }
 
 }  // namespace
@@ -174,16 +213,13 @@ void record_definition(Node* sym, Node* add_register, Node* remove_register) {
     }
     // The common case, a name defined again as what it was: nothing to
     // unlink, already listed.
-    RegisterIndex& removing = index_of(remove_register);
-    RegisterIndex& adding = index_of(add_register);
-    removing.refresh(remove_register);
-    adding.refresh(add_register);
-    if (!removing.may_hold(sym) && !adding.has_detached && adding.counts.contains(sym)) return;
-    Protected kept(sym);
-    const char* name = symbol_name(sym);
-    unlink_name(remove_register, sym, name);
-    if (holds_name(add_register, sym, name)) return;
-    prepend(add_register, sym);
+    const bool adding_ops = add_register == sym_ops;
+    RegisterIndex& adding = register_indexes[adding_ops ? 0 : 1];
+    RegisterIndex& removing = register_indexes[adding_ops ? 1 : 0];
+    const std::size_t slot = RegisterIndex::slot(sym);
+    if (adding.confirmed[slot] == sym && adding.fresh(add_register) && removing.fresh(remove_register)) [[likely]]
+        return;
+    record_changed_definition(sym, add_register, remove_register);
 }
 
 void forget_definition(const char* name) {
