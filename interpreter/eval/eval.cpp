@@ -74,6 +74,14 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     }
 }
 
+// Out of line so that a primitive's application saves fewer registers.
+[[gnu::noinline]] Node* apply_non_primitive(Node* fn, Node* f, bool by_symbol, Node* args) {
+    // A function's body and formals are used throughout the call.
+    Protected kept(fn);
+    if (fn != nullptr && fn->kind == FUN) return apply_fun(fn, args);
+    return apply_other(fn, f, by_symbol, args);
+}
+
 }  // namespace
 
 void raise_unevaluable() { raise_error("can't evaluate expression"); }
@@ -107,12 +115,7 @@ Node* apply_call(Node* form) {
         result = value->first.subr(args);
         host_nursery = nursery_mark;
     } else {
-        // A function's body and formals are used throughout the call.
-        Protected fn(value);
-        if (value != nullptr && value->kind == FUN)
-            result = apply_fun(value, args);
-        else
-            result = apply_other(value, f, by_symbol, args);
+        result = apply_non_primitive(value, f, by_symbol, args);
     }
     // Seen on the way out as well, so that an interrupt arriving during a
     // primitive's work stops the evaluation it arrived in.

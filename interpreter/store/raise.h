@@ -33,8 +33,19 @@ struct StateReloaded {};
 // so the test is inline: one load and a compare (null before any entry point).
 extern const char* active_stack_limit;
 [[noreturn]] void raise_too_deep();
+inline const char* stack_pointer() {
+#if defined(__x86_64__)
+    // Read from the register: taking the frame's address would make every
+    // caller set up a frame pointer.
+    const char* sp;
+    asm("mov %%rsp, %0" : "=r"(sp));
+    return sp;
+#else
+    return static_cast<const char*>(__builtin_frame_address(0));
+#endif
+}
 inline void check_stack() {
-    if (static_cast<const char*>(__builtin_frame_address(0)) < active_stack_limit) raise_too_deep();
+    if (stack_pointer() < active_stack_limit) raise_too_deep();
 }
 // Records the stack limit of the calling thread (called by entry points).
 void note_stack_base();

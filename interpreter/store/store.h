@@ -204,14 +204,15 @@ inline Node* cons(Node* first, Node* rest) {
 // so every exit path, an error included, leaves the stack as it found it.
 class Protected {
 public:
-    explicit Protected(Node* value = nullptr) : saved_top_(protect_top) {
+    // The cell's link is the top it found, restored when it goes.
+    explicit Protected(Node* value = nullptr) {
         cell_.kind = LIST;
         cell_.flags = 0;
         cell_.first.node = value;
         cell_.second.node = protect_top;
         protect_top = &cell_;
     }
-    ~Protected() { protect_top = saved_top_; }
+    ~Protected() { protect_top = cell_.second.node; }
     Protected(const Protected&) = delete;
     Protected& operator=(const Protected&) = delete;
 
@@ -225,7 +226,6 @@ public:
 
 private:
     Node cell_;
-    Node* saved_top_;
 };
 
 // Appends cells to a chain under construction; keeps the chain protected.
