@@ -184,6 +184,16 @@ struct RememberedIndex {
 std::array<RememberedIndex, 4> remembered;
 uint64_t use_clock = 0;
 
+// A chain that a collection still reaches keeps every cell, so its index
+// holds in the store the collection leaves.
+void keep_reached_indexes() {
+    for (RememberedIndex& r : remembered) {
+        if (r.state != RememberedIndex::State::Free && r.store_at == store_generation &&
+            survives_collection(r.head))
+            r.store_at = store_generation + 1;
+    }
+}
+
 RememberedIndex& slot_to_reuse() {
     RememberedIndex* oldest = &remembered[0];
     for (RememberedIndex& r : remembered) {
@@ -202,6 +212,7 @@ Node* find_in_chain(Node* chain, KeyOf key, Node* x) {
     }
     if (r == nullptr) {
         if (chain_length(chain) >= kIndexedLength) {
+            watch_collections(keep_reached_indexes);
             RememberedIndex& fresh = slot_to_reuse();
             fresh.index = ElementIndex{};  // gives back what an earlier chain took
             fresh.head = chain;

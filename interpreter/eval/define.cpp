@@ -93,6 +93,15 @@ void RegisterIndex::rebuild(Node* value) {
     }
 }
 
+// A register's chain that a collection still reaches keeps its cells, and
+// its index holds after it.
+void keep_reached_registers() {
+    for (RegisterIndex& index : register_indexes) {
+        if (index.collections == store_counters.collections && survives_collection(index.head))
+            index.collections = store_counters.collections + 1;
+    }
+}
+
 RegisterIndex& index_of(Node* reg) { return register_indexes[reg == sym_ops ? 0 : 1]; }
 
 // Unlinks the first symbol called name from the register's chain; true when
@@ -228,6 +237,7 @@ void forget_definition(const char* name) {
 }
 
 void reset_definition_registers() {
+    watch_collections(keep_reached_registers);
     for (RegisterIndex& index : register_indexes) index = RegisterIndex{};
     sym_ops = intern("ops");
     sym_obs = intern("obs");

@@ -172,13 +172,27 @@ void mark_roots() {
     }
 }
 
+constexpr int kMaxWatchers = 4;
+CollectionWatcher watchers[kMaxWatchers];
+int watcher_count = 0;
+
 }  // namespace
+
+void watch_collections(CollectionWatcher watcher) {
+    for (int i = 0; i < watcher_count; ++i)
+        if (watchers[i] == watcher) return;
+    if (watcher_count == kMaxWatchers) std::abort();  // a fixed set of modules watches
+    watchers[watcher_count++] = watcher;
+}
+
+bool survives_collection(const Node* cell) { return cell == nullptr || (cell->flags & kMarked); }
 
 void collect() {
     // Cells outside the pool are never cleared by the sweep: clear them here.
     for (Node* c = protect_top; c != nullptr; c = c->second.node) c->flags = 0;
 
     mark_roots();
+    for (int i = 0; i < watcher_count; ++i) watchers[i]();
 
     SweepContext sc;
     for_each_segment(sweep_segment, &sc);

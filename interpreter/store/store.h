@@ -383,6 +383,12 @@ inline int32_t chain_length(const Node* chain) {
 
 // Collector: one full mark-and-sweep collection.
 void collect();
+// A watcher runs in every collection after the marking and before the sweep,
+// while survives_collection tells which cells the sweep will keep: code that
+// remembers cell addresses across collections keeps what is still reached.
+using CollectionWatcher = void (*)();
+void watch_collections(CollectionWatcher watcher);  // once per watcher; never dropped
+bool survives_collection(const Node* cell);          // inside a watcher only
 
 // Ends the process with a status: the one way out, for the console running
 // dry, the `!` primitive and a corrupt store.
