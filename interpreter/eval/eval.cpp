@@ -46,6 +46,11 @@ private:
 void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     Node* f = formals;
     ArgCursor arg(args);
+    // One formal, one argument: nothing to keep pending.
+    if (f != nullptr && f->second.node == nullptr && args != nullptr && args->second.node == nullptr) {
+        scope.bind_now(f->first.node, arg.eval());
+        return;
+    }
     while (f != nullptr && arg.more()) {
         Node* sym = f->first.node;
         scope.bind(sym, arg.eval());

@@ -314,9 +314,10 @@ public:
     void activate() { activate_bindings(mark_); }
     // bind + activate: one variable takes its value at once.
     void bind_now(Node* symbol, Node* value) {
-        const BindingMark before = binding_mark();
-        push_binding(symbol, value);
-        activate_bindings(before);
+        // Pushed already active: the entry keeps the value to restore.
+        push_binding(symbol, symbol->second.node);
+        binding_entries.back().active = true;
+        symbol->second.node = value;
     }
     // Restores every symbol bound through this scope; it can be bound again.
     void unwind() { unwind_bindings(mark_); }
