@@ -97,8 +97,9 @@ Node* eval_plain(Node* node) {
 }
 
 Node* apply_call(Node* form) {
+    // The interrupt is polled on the way out only: a descent that never
+    // returns meets the stack guard within milliseconds.
     check_stack();
-    poll_interrupt();
     Node* f = form->first.node;
     Node* args = form->second.node;
 
@@ -122,8 +123,8 @@ Node* apply_call(Node* form) {
     } else {
         result = apply_non_primitive(value, f, by_symbol, args);
     }
-    // Seen on the way out as well, so that an interrupt arriving during a
-    // primitive's work stops the evaluation it arrived in.
+    // Seen here, so that an interrupt arriving during a primitive's work
+    // stops the evaluation it arrived in.
     poll_interrupt();
     es.depth -= 1;
     return result;
