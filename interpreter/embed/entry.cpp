@@ -37,9 +37,9 @@ void write_form_line(int32_t number, Node* form) {
 }
 
 void write_backtrace() {
-    int32_t depth = eval_state.depth;
+    int32_t depth = call_forms.depth;
     if (depth >= kCallFormSlots) depth = kCallFormSlots - 1;
-    for (int32_t d = depth; d >= 0; --d) write_form_line(d, eval_state.call_forms[d]);
+    for (int32_t d = depth; d >= 0; --d) write_form_line(d, call_forms.forms[d]);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void restart_dynamic_state() {
     // could look for it.
     loader_state.failed_in_load = false;
     reset_dynamic_state();
-    eval_state.depth = -1;
+    call_forms.depth = -1;
 }
 
 void report_error(const RaisedError& error) {
@@ -89,7 +89,7 @@ void report_error(const RaisedError& error) {
     } catch (const RaisedError& fault) {
         write_error_line(fault.message);
     }
-    eval_state.depth = -1;
+    call_forms.depth = -1;
 }
 
 EntryScope::EntryScope()
@@ -97,7 +97,7 @@ EntryScope::EntryScope()
       saved_bindings_(binding_mark()),
       saved_floor_(binding_floor),
       saved_params_(param_stack().size()),
-      saved_depth_(eval_state.depth),
+      saved_depth_(call_forms.depth),
       nested_(entry_depth > 0) {
     if (nested_) {
         // A host primitive evaluating again from inside a running evaluation:
@@ -113,7 +113,7 @@ EntryScope::EntryScope()
         // Frames left behind by an abandoned evaluation must not be seen by
         // a lambda evaluated now.
         param_stack().clear();
-        eval_state.depth = -1;
+        call_forms.depth = -1;
         // An interrupt that arrived while nothing was running has nothing to
         // abandon; it must not abandon the next evaluation instead.
         interrupt_pending = 0;
@@ -128,7 +128,7 @@ EntryScope::~EntryScope() {
         unwind_bindings(saved_bindings_);
         binding_floor = saved_floor_;
         param_stack().resize(saved_params_);
-        eval_state.depth = saved_depth_;
+        call_forms.depth = saved_depth_;
     } else {
         if (heap_check_enabled) check_stacks_between_evaluations();
         protect_top = nullptr;

@@ -39,10 +39,8 @@ inline Node* eval_arg(Node** rest) {               // evaluated
             return expr->second.node;
         case SUBR: case INT: case STR: case FPTR: case SET: case REL: case FF: case FUN:
             return expr;
-        case LIST: {
-            Protected held(expr);
-            return apply_call(expr);
-        }
+        case LIST:
+            return apply_call(expr);  // which keeps the form alive
         default:
             return eval_arg_expression(expr);
     }

@@ -14,7 +14,7 @@ EvalState eval_state;
 EvalHooks eval_hooks;
 
 void reset_eval_state() {
-    eval_state.depth = -1;
+    call_forms.depth = -1;
     reset_binders();
 }
 
@@ -103,10 +103,10 @@ Node* apply_call(Node* form) {
     Node* f = form->first.node;
     Node* args = form->second.node;
 
-    EvalState& es = eval_state;
-    const int32_t depth = ++es.depth;
-    if (depth < kCallFormSlots) es.call_forms[depth] = form;
-    if (es.trace) [[unlikely]] eval_hooks.trace_call(depth, form);
+    if (call_forms.depth + 1 == call_forms.capacity) [[unlikely]] grow_call_forms();
+    const int32_t depth = ++call_forms.depth;
+    call_forms.forms[depth] = form;
+    if (eval_state.trace) [[unlikely]] eval_hooks.trace_call(depth, form);
 
     // A symbol's value is its function; evaluating it has no other effect.
     const bool by_symbol = f != nullptr && f->kind == SYM;
@@ -126,7 +126,7 @@ Node* apply_call(Node* form) {
     // Seen here, so that an interrupt arriving during a primitive's work
     // stops the evaluation it arrived in.
     poll_interrupt();
-    es.depth -= 1;
+    call_forms.depth -= 1;
     return result;
 }
 

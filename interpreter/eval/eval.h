@@ -7,14 +7,11 @@
 
 namespace kx {
 
+// The backtrace of an error shows the forms of the outermost calls, this many.
 constexpr int kCallFormSlots = 100;
 
-// The call-form stack: the forms of the active calls, outermost first, the
-// first kCallFormSlots of them kept (the backtrace of an error shows them).
-// Not a root: every form it holds is program text held by its caller.
+// The forms of the active calls are call_forms (store.h).
 struct EvalState {
-    Node* call_forms[kCallFormSlots] = {};
-    int32_t depth = -1;  // -1 when no call is active
     bool trace = false;
 };
 extern EvalState eval_state;

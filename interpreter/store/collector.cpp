@@ -158,8 +158,9 @@ void mark_roots() {
     mark(oblist_symbol);
     // The locals of running routines (cells in their frames, outside the pool).
     mark(protect_top);
-    // The formal lists of running calls.
+    // The formal lists of running calls, and the forms being applied.
     for (Node* formals : param_stack()) mark(formals);
+    for (int32_t d = 0; d <= call_forms.depth; ++d) mark(call_forms.forms[d]);
     // Nodes made by the construction exports for a host.
     mark(host_nursery);
     mark(host_result);

@@ -91,6 +91,7 @@ void check_stacks_between_evaluations() {
     if (protect_top != nullptr) violated("protection stack not empty between evaluations", protect_top);
     if (!binding_stack().empty()) violated("binding stack not empty between evaluations", nullptr);
     if (!param_stack().empty()) violated("parameter stack not empty between evaluations", nullptr);
+    if (call_forms.depth != -1) violated("call forms left between evaluations", nullptr);
 }
 
 }  // namespace kx

@@ -16,6 +16,7 @@ Node* protect_top = nullptr;
 Node* host_nursery = nullptr;
 Node* host_result = nullptr;
 RootStack<Node*> param_entries;
+CallForms call_forms;
 int32_t gc_stress_period = 0;
 uint64_t value_generation = 0;
 uint64_t store_generation = 0;
@@ -213,6 +214,14 @@ void ChainBuilder::append_slow(Node* element, int32_t head_kind) {
 }
 
 RootStack<BindingEntry> binding_entries;
+
+void grow_call_forms() {
+    const int32_t wanted = call_forms.capacity == 0 ? 256 : call_forms.capacity * 2;
+    auto* grown = static_cast<Node**>(std::realloc(call_forms.forms, sizeof(Node*) * static_cast<std::size_t>(wanted)));
+    if (grown == nullptr) raise_error("insufficient node space");
+    call_forms.forms = grown;
+    call_forms.capacity = wanted;
+}
 
 void push_binding_slow(Node* symbol, Node* value) {
     try {

@@ -333,6 +333,19 @@ private:
 extern RootStack<Node*> param_entries;
 inline RootStack<Node*>& param_stack() { return param_entries; }
 
+// The forms of the running applications by depth, outermost first: a root of
+// the collector up to the depth, so that a form outlives its application
+// whatever the program does meanwhile to the text it came from, and its
+// argument evaluation needs no protection of its own.
+struct CallForms {
+    Node** forms = nullptr;
+    int32_t capacity = 0;
+    int32_t depth = -1;  // -1 when no application runs
+};
+extern CallForms call_forms;
+// Room for one level more; "insufficient node space" when the heap refuses.
+void grow_call_forms();
+
 // Symbols. intern gives the one symbol of a name, entering it in the symbol
 // list when new (the name "nil" gives the null reference, the empty
 // collection); define_primitive makes a primitive and binds the named symbol

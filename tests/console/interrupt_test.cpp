@@ -86,10 +86,13 @@ TEST_P(ConsoleInterrupt, AHundredInterruptsOfEachKind) {
                 ASSERT_TRUE(kx.wait_until_reading()) << "round " << round;
             } else {
                 const long before = kx.bytes_read();
+                const long busy = kx.cpu_ticks();
                 kx.type(loop);
-                // Once kx has read the line, it is evaluating it.
                 ASSERT_TRUE(kx.wait_until_read(before + static_cast<long>(std::strlen(loop)))) << "round " << round;
-                usleep(2000);  // well into the loop
+                // Two ticks of work after the line: the evaluation has begun
+                // (an interrupt before it would be one at no evaluation,
+                // which the next one must not take for its own).
+                ASSERT_TRUE(kx.wait_until_cpu(busy + 2)) << "round " << round;
             }
             kx.interrupt();
             ASSERT_TRUE(kx.wait_for(prompt())) << "round " << round << ", " << kind << kx.take();

@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,26 @@ public:
     // Waits until kx has read at least count bytes; false after ten seconds.
     bool wait_until_read(long count) const {
         return wait_until([&] { return bytes_read() >= count; });
+    }
+    // The processor time kx has used, in clock ticks, or -1.
+    long cpu_ticks() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto after_name = text.rfind(')');
+        if (after_name == std::string::npos) return -1;
+        std::istringstream fields(text.substr(after_name + 2));
+        std::string field;
+        long user = -1, system = -1;
+        // After the name: state is field 3, utime 14 and stime 15.
+        for (int number = 3; number <= 15 && fields >> field; ++number) {
+            if (number == 14) user = std::stol(field);
+            if (number == 15) system = std::stol(field);
+        }
+        return user < 0 || system < 0 ? -1 : user + system;
+    }
+    // Waits until kx has used at least count ticks; false after ten seconds.
+    bool wait_until_cpu(long count) const {
+        return wait_until([&] { return cpu_ticks() >= count; });
     }
     // Waits until kx is blocked in a read (system call 0); false after ten seconds.
     bool wait_until_reading() const {

@@ -77,7 +77,7 @@ TEST_F(EvalTest, EveryEntryPointStartsWithAnEmptyParameterStack) {
     EXPECT_EQ(libkxevalstr("(add 1 1)")->first.value, 2);
     EXPECT_TRUE(param_stack().empty());
     EXPECT_TRUE(binding_stack().empty());
-    EXPECT_EQ(eval_state.depth, -1);
+    EXPECT_EQ(call_forms.depth, -1);
 }
 
 TEST_F(EvalTest, ParameterFrameIsPoppedAfterACall) {
