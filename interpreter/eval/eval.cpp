@@ -79,6 +79,15 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     }
 }
 
+// Nodes a host primitive made through the construction exports live exactly
+// as long as the primitive runs.
+[[gnu::noinline]] Node* apply_late_primitive(Subr routine, Node* args) {
+    Node* nursery_mark = host_nursery;
+    Node* result = routine(args);
+    host_nursery = nursery_mark;
+    return result;
+}
+
 // Out of line so that a primitive's application saves fewer registers.
 [[gnu::noinline]] Node* apply_non_primitive(Node* fn, Node* f, bool by_symbol, Node* args) {
     // A function's body and formals are used throughout the call.
@@ -110,16 +119,20 @@ Node* apply_call(Node* form) {
 
     // A symbol's value is its function; evaluating it has no other effect.
     const bool by_symbol = f != nullptr && f->kind == SYM;
-    Node* value = by_symbol ? f->second.node : evaluate(f);
+    Node* value;
+    if (by_symbol) [[likely]]
+        value = f->second.node;
+    else
+        value = evaluate(f);
     Node* result;
     if (value != nullptr && value->kind == SUBR) [[likely]] {
         // The routine is taken before it runs and its node is not looked at
         // again, so the node needs no protection even if the call rebinds
-        // its symbol. Nodes a host primitive made through the construction
-        // exports live exactly as long as the primitive runs.
-        Node* nursery_mark = host_nursery;
-        result = value->first.subr(args);
-        host_nursery = nursery_mark;
+        // its symbol.
+        if (value->flags & kLatePrimitive) [[unlikely]]
+            result = apply_late_primitive(value->first.subr, args);
+        else
+            result = value->first.subr(args);
     } else {
         result = apply_non_primitive(value, f, by_symbol, args);
     }

@@ -52,7 +52,7 @@ typedef Node *(*KxSubr)(Node *args);
    a STR. A host reads nodes; it never writes one. */
 struct Node {
     int32_t kind;
-    uint8_t flags; /* internal: bits 0 and 1 the collector's, bits 2 and 3 mark kinds of symbols */
+    uint8_t flags; /* internal: bits 0 and 1 the collector's, bits 2 and 3 mark kinds of symbols, bit 4 late primitives */
     union {
         Node *node;     /* LIST, SET, REL, FF: element; FUN: formal list */
         int32_t value;  /* INT */

@@ -41,6 +41,10 @@ constexpr uintptr_t kLabelOwnsText = 1;
 constexpr uint8_t kDetachedSymbol = 4;
 // And a system symbol, marked when the snapshot is taken.
 constexpr uint8_t kSystemSymbol = 8;
+// A primitive defined once start-up registration had ended: a host's (or
+// bless). Only such a routine makes nodes through the construction exports,
+// which live as long as it runs.
+constexpr uint8_t kLatePrimitive = 16;
 
 // Kinds, their fields, and how the collector treats them. The collector
 // follows a field only when the row says so and the field is not null.

@@ -127,6 +127,7 @@ void cut_back_symbol_list() {
         if (value != nullptr && value->kind == SUBR) continue;
         Node* subr = newnode(SUBR);
         subr->first.subr = p.routine;
+        subr->flags |= kLatePrimitive;
         set_symbol_value(p.symbol, subr);
     }
 }
@@ -191,6 +192,7 @@ Node* define_primitive(const char* name, Subr routine) {
     if (sym.get() == nullptr) return subr;
     sym->second.node = subr;
     if (system_symbols != nullptr) {
+        subr->flags |= kLatePrimitive;
         for (LatePrimitive& p : late_primitives) {
             if (p.symbol == sym.get()) {
                 p.routine = routine;
