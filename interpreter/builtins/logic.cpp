@@ -51,14 +51,25 @@ struct ComparedPair {
     }
 };
 
-Node* prim_eq(Node* args) {
-    ComparedPair o(args);
-    return truth(node_eq(o.a.get(), o.b) != 0);
+// node_eq of the two operands. An integer operand is equal exactly to the
+// integers of its value, so only its value is kept while b is evaluated.
+bool operands_eq(Node* args) {
+    ArgCursor arg(args);
+    Node* a = arg.eval();
+    if (a != nullptr && a->kind == INT) {
+        const int32_t x = a->first.value;
+        Node* b = arg.eval();
+        arg.end();
+        return b != nullptr && b->kind == INT && b->first.value == x;
+    }
+    Protected held(a);
+    Node* b = arg.eval();
+    arg.end();
+    return node_eq(held.get(), b) != 0;
 }
-Node* prim_neq(Node* args) {
-    ComparedPair o(args);
-    return truth(node_eq(o.a.get(), o.b) == 0);
-}
+
+Node* prim_eq(Node* args) { return truth(operands_eq(args)); }
+Node* prim_neq(Node* args) { return truth(!operands_eq(args)); }
 Node* prim_equal(Node* args) {
     ComparedPair o(args);
     return truth(node_equal(o.a.get(), o.b) != 0);
@@ -69,18 +80,23 @@ Node* prim_nequal(Node* args) {
 }
 
 // Three-way order of two INTs or two STRs; a is checked before b is fetched.
+// Of an integer a only its value is kept while b is evaluated.
 int order(Node* args) {
     ArgCursor arg(args);
-    Protected a(arg.eval());
-    if (a.get() == nullptr || (a->kind != INT && a->kind != STR)) raise_error("bad argument type");
-    Node* b = arg.eval();
-    if (b == nullptr || b->kind != a->kind) raise_error("bad argument type");
-    arg.end();
-    if (b->kind == INT) {
-        const int32_t x = a->first.value;
+    Node* first = arg.eval();
+    if (first != nullptr && first->kind == INT) {
+        const int32_t x = first->first.value;
+        Node* b = arg.eval();
+        if (b == nullptr || b->kind != INT) raise_error("bad argument type");
+        arg.end();
         const int32_t y = b->first.value;
         return x < y ? -1 : (x > y ? 1 : 0);
     }
+    Protected a(first);
+    if (a.get() == nullptr || a->kind != STR) raise_error("bad argument type");
+    Node* b = arg.eval();
+    if (b == nullptr || b->kind != STR) raise_error("bad argument type");
+    arg.end();
     return compare_ordered(a.get(), b);
 }
 
