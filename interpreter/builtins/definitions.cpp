@@ -41,9 +41,10 @@ Node* define_name(Node* name, ArgCursor& arg) {
         set_symbol_value(name, make_function(arg.rest()));
         record_definition(name, sym_ops, sym_obs);
     } else {
-        Protected value(evaluate(second));
+        // Nothing allocates before the symbol holds the value.
+        Node* value = evaluate(second);
         arg.end();
-        set_symbol_value(name, value.get());
+        set_symbol_value(name, value);
         record_definition(name, sym_obs, sym_ops);
     }
     return name;
@@ -59,8 +60,9 @@ Node* prim_def(Node* args) {
 
 Node* prim_defexp(Node* args) {
     ArgCursor arg(args);
-    Node* name = arg.eval(SYM);
-    return define_name(name, arg);
+    // A computed name may be a symbol nothing else holds.
+    Protected name(arg.eval(SYM));
+    return define_name(name.get(), arg);
 }
 
 // Sequential binding; renames only while some variable is still unprefixed,
