@@ -85,6 +85,7 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     Node* nursery_mark = host_nursery;
     Node* result = routine(args);
     host_nursery = nursery_mark;
+    poll_interrupt();
     return result;
 }
 
@@ -92,8 +93,9 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
 [[gnu::noinline]] Node* apply_non_primitive(Node* fn, Node* f, bool by_symbol, Node* args) {
     // A function's body and formals are used throughout the call.
     Protected kept(fn);
-    if (fn != nullptr && fn->kind == FUN) return apply_fun(fn, args);
-    return apply_other(fn, f, by_symbol, args);
+    Node* result = fn != nullptr && fn->kind == FUN ? apply_fun(fn, args) : apply_other(fn, f, by_symbol, args);
+    poll_interrupt();
+    return result;
 }
 
 }  // namespace
@@ -105,9 +107,12 @@ Node* eval_plain(Node* node) {
     return untag(value);
 }
 
+// Where the interrupt is polled: every loop a program can make long polls it,
+// and so does every primitive that can run long by itself, and every function
+// and host primitive on its way out; a descent that never returns meets the
+// stack guard within milliseconds. A built-in primitive's application, short
+// unless it polls, needs no poll of its own.
 Node* apply_call(Node* form) {
-    // The interrupt is polled on the way out only: a descent that never
-    // returns meets the stack guard within milliseconds.
     check_stack();
     Node* f = form->first.node;
     Node* args = form->second.node;
@@ -136,9 +141,6 @@ Node* apply_call(Node* form) {
     } else {
         result = apply_non_primitive(value, f, by_symbol, args);
     }
-    // Seen here, so that an interrupt arriving during a primitive's work
-    // stops the evaluation it arrived in.
-    poll_interrupt();
     call_forms.depth -= 1;
     return result;
 }
