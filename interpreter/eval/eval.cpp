@@ -79,6 +79,14 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     }
 }
 
+// A form's entry that must grow the stack of forms, or that the trace shows.
+[[gnu::noinline]] void enter_form_slowly(Node* form) {
+    if (call_forms.depth + 1 == call_forms.capacity) grow_call_forms();
+    const int32_t depth = ++call_forms.depth;
+    call_forms.forms[depth] = form;
+    if (eval_state.trace) eval_hooks.trace_call(depth, form);
+}
+
 // Nodes a host primitive made through the construction exports live exactly
 // as long as the primitive runs.
 [[gnu::noinline]] Node* apply_late_primitive(Subr routine, Node* args) {
@@ -114,13 +122,15 @@ Node* eval_plain(Node* node) {
 // unless it polls, needs no poll of its own.
 Node* apply_call(Node* form) {
     check_stack();
+    const int32_t next = call_forms.depth + 1;
+    if (next < call_forms.quick_limit) [[likely]] {
+        call_forms.depth = next;
+        call_forms.forms[next] = form;
+    } else {
+        enter_form_slowly(form);
+    }
     Node* f = form->first.node;
     Node* args = form->second.node;
-
-    if (call_forms.depth + 1 == call_forms.capacity) [[unlikely]] grow_call_forms();
-    const int32_t depth = ++call_forms.depth;
-    call_forms.forms[depth] = form;
-    if (eval_state.trace) [[unlikely]] eval_hooks.trace_call(depth, form);
 
     // A symbol's value is its function; evaluating it has no other effect.
     const bool by_symbol = f != nullptr && f->kind == SYM;

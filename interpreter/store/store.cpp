@@ -221,6 +221,12 @@ void grow_call_forms() {
     if (grown == nullptr) raise_error("insufficient node space");
     call_forms.forms = grown;
     call_forms.capacity = wanted;
+    watch_call_entries(call_forms.watched);
+}
+
+void watch_call_entries(bool on) {
+    call_forms.watched = on;
+    call_forms.quick_limit = on ? 0 : call_forms.capacity;
 }
 
 void push_binding_slow(Node* symbol, Node* value) {

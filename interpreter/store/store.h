@@ -345,10 +345,15 @@ struct CallForms {
     Node** forms = nullptr;
     int32_t capacity = 0;
     int32_t depth = -1;  // -1 when no application runs
+    // Depths below it are entered inline: the capacity, or 0 while every
+    // entry is watched (one compare for both reasons to take the long way).
+    int32_t quick_limit = 0;
+    bool watched = false;
 };
 extern CallForms call_forms;
 // Room for one level more; "insufficient node space" when the heap refuses.
 void grow_call_forms();
+void watch_call_entries(bool on);
 
 // Symbols. intern gives the one symbol of a name, entering it in the symbol
 // list when new (the name "nil" gives the null reference, the empty
