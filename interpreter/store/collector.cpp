@@ -140,9 +140,13 @@ void sweep_segment(Node* cells, int32_t count, void* ctx) {
             continue;
         }
         const int32_t kind = n->kind;
-        if (kind == SYM || kind == STR || kind == LABEL) release_texts(n);
+        // Only a text owner's first field is cleared: the allocation clears
+        // every field again, and a freed text is never pointed at.
+        if (kind == SYM || kind == STR || kind == LABEL) [[unlikely]] {
+            release_texts(n);
+            n->first.bits = 0;
+        }
         n->kind = FREE;
-        n->first.bits = 0;
         n->second.node = free;
         free = n;
         ++freed;
