@@ -132,10 +132,9 @@ Node* quantify(Node* args, Quantifier q) {
         int count = 0;
         for (; c != nullptr && count < 2; c = cdr(c)) {
             poll_interrupt();
-            scope.bind_now(var, car(c));
+            scope.rebind(var, car(c));
             Node* value = evaluate(body);
             if (!is_truth(value)) raise_error("bad argument type");
-            scope.unwind();
             if (value == sym_true) ++count;
         }
         return truth(count == 1);
@@ -145,9 +144,8 @@ Node* quantify(Node* args, Quantifier q) {
     Node* value = keep_going;
     for (; c != nullptr; c = cdr(c)) {
         poll_interrupt();
-        scope.bind_now(var, car(c));
+        scope.rebind(var, car(c));
         value = evaluate(body);
-        scope.unwind();
         if (value != keep_going) break;
     }
     if (!is_truth(value)) raise_error("bad argument type");

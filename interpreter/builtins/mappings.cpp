@@ -51,14 +51,13 @@ Node* prim_ff(Node* args) {
         // Neither e nor p need apply anything: the loop polls for itself.
         poll_interrupt();
         Node* a = car(c);
-        scope.bind_now(x, a);
+        scope.rebind(x, a);
         Node* admitted = evaluate(p);
         if (!is_truth(admitted)) raise_error("bad argument type");
         if (admitted == sym_true) {
             Protected value(evaluate(e));
             out.append(make_pair(a, value.get()));
         }
-        scope.unwind();
     }
     return with_head_kind(out.head(), FF);
 }

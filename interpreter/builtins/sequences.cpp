@@ -169,11 +169,15 @@ Node* prim_reduce(Node* args) {
     if (c0 == nullptr) return accumulator.get();
     Protected elements(reversed(c0));
     Protected call(cons(f, cons(fold_element, cons(fold_accumulator, nullptr))));
+    // Bound once for the whole fold; each step gives the bindings its values.
+    BindingScope steps;
+    steps.bind(fold_element, car(elements.get()));
+    steps.bind(fold_accumulator, accumulator.get());
+    steps.activate();
     for (Node* c = elements.get(); c != nullptr; c = cdr(c)) {
-        BindingScope step;
-        step.bind(fold_element, car(c));
-        step.bind(fold_accumulator, accumulator.get());
-        step.activate();
+        poll_interrupt();  // f may be a primitive, whose application does not poll
+        set_symbol_value(fold_element, car(c));
+        set_symbol_value(fold_accumulator, accumulator.get());
         accumulator = evaluate(call.get());
     }
     return accumulator.get();

@@ -21,12 +21,15 @@ namespace {
 // One clause. Lives outside the node store: the collection is kept alive by
 // the protected chain of collections, the variable is a symbol and the
 // filter is program text (or the symbol true).
+// While a clause runs through its collection its variable keeps one binding,
+// which takes each element in turn and goes when the clause is exhausted.
 struct Generator {
     Node* variable;
-    BindingMark mark;  // binding-stack height before this clause's current binding
+    BindingMark mark;  // binding-stack height before this clause's binding
     Node* collection;
     Node* cursor;      // cell bound next; null when exhausted
     Node* filter;
+    bool bound;        // the binding is on the stack
 };
 
 // The collections a clause may range over: no mapping.
@@ -70,7 +73,7 @@ Node* comprehend(Node* args) {
             if (renaming) rename_bound(rename_tail.head(), filter_slot);
             filter = *filter_slot;
         }
-        gens.push_back(Generator{binder, 0, coll.get(), coll.get(), filter});
+        gens.push_back(Generator{binder, 0, coll.get(), coll.get(), filter, false});
         last_renaming = renaming;
     } while (arg.more());
 
@@ -80,20 +83,24 @@ Node* comprehend(Node* args) {
     ChainBuilder result;
     const int last = static_cast<int>(gens.size()) - 1;
     BindingScope scope;  // every clause's binding, on every way out
-    gens[0].mark = binding_mark();
     int r = 0;
     while (r >= 0) {
         poll_interrupt();
         Generator& g = gens[r];
         if (g.cursor == nullptr) {
             g.cursor = g.collection;
+            if (g.bound) unwind_bindings(g.mark);
+            g.bound = false;
             --r;
-            if (r >= 0) unwind_bindings(gens[r].mark);
             continue;
         }
-        g.mark = binding_mark();
-        push_binding(g.variable, car(g.cursor));
-        activate_bindings(g.mark);
+        if (g.bound) {
+            set_symbol_value(g.variable, car(g.cursor));
+        } else {
+            g.mark = binding_mark();
+            scope.bind_now(g.variable, car(g.cursor));
+            g.bound = true;
+        }
         g.cursor = cdr(g.cursor);
         Node* admitted = evaluate(g.filter);
         if (admitted == sym_true) {
@@ -103,10 +110,7 @@ Node* comprehend(Node* args) {
             }
             Protected value(evaluate(expression));
             result.append(value.get(), LIST);
-            unwind_bindings(g.mark);
-        } else if (admitted == sym_false) {
-            unwind_bindings(g.mark);
-        } else {
+        } else if (admitted != sym_false) {
             raise_error("bad argument type");
         }
     }

@@ -323,6 +323,15 @@ public:
         binding_entries.back().active = true;
         symbol->second.node = value;
     }
+    // A loop's one variable: the first value binds it through this scope,
+    // each later one goes into the same binding (nothing else may be bound
+    // through the scope meanwhile).
+    void rebind(Node* symbol, Node* value) {
+        if (binding_entries.above(mark_))
+            symbol->second.node = value;
+        else
+            bind_now(symbol, value);
+    }
     // Restores every symbol bound through this scope; it can be bound again.
     void unwind() { unwind_bindings(mark_); }
 
