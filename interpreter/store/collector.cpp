@@ -1,18 +1,25 @@
-// collector.cpp - mark-and-sweep collection with pointer-reversal marking.
+// collector.cpp - mark-and-sweep collection.
 //
-// Marking threads the path back to the root through the very fields it
-// follows (Deutsch-Schorr-Waite), so it needs no stack and no memory: bit 0
-// of a cell says "reached in this marking", bit 1 says "the walk went down
-// this cell's first field" and is meaningful only while the cell is on the
-// return path. Every reversed field is restored on the way back.
+// Marking follows first fields and keeps the second fields still to visit on
+// a stack of its own, grown as needed and kept between collections. When the
+// stack cannot grow, the rest of that part of the graph is marked by pointer
+// reversal (Deutsch-Schorr-Waite), which threads the path back to the root
+// through the very fields it follows and so needs no memory: bit 0 of a cell
+// says "reached in this marking", bit 1 says "the reversal went down this
+// cell's first field" and is meaningful only while the cell is on its return
+// path. Every reversed field is restored on the way back.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "store/heap_check.h"
 #include "store/host_roots.h"
 #include "store/store.h"
 
 namespace kx {
+
+std::size_t mark_stack_limit = std::numeric_limits<std::size_t>::max();
 
 void for_each_segment(void (*visit)(Node* cells, int32_t count, void* ctx), void* ctx);
 
@@ -65,7 +72,7 @@ inline bool follows_second(const Node* n) {
     return (t & kSecond) && n->second.node != nullptr;
 }
 
-void mark(Node* root) {
+void mark_by_reversal(Node* root) {
     if (root == nullptr) return;
     Node* prev = nullptr;  // head of the reversed return path
     Node* cur = root;
@@ -112,6 +119,57 @@ void mark(Node* root) {
                 cur = p;
             }
         }
+    }
+}
+
+// The cells whose second field is still to be marked.
+struct MarkStack {
+    Node** cells = nullptr;
+    std::size_t capacity = 0;
+    std::size_t top = 0;
+
+    bool push(Node* n) {
+        if (top >= mark_stack_limit || (top == capacity && !grow())) return false;
+        cells[top++] = n;
+        return true;
+    }
+    bool grow() {
+        const std::size_t wanted = capacity == 0 ? 1024 : capacity * 2;
+        auto* grown = static_cast<Node**>(std::realloc(cells, wanted * sizeof(Node*)));
+        if (grown == nullptr) return false;
+        cells = grown;
+        capacity = wanted;
+        return true;
+    }
+};
+MarkStack mark_stack;
+
+// A cell whose fields lead nowhere is marked where it is met.
+inline bool is_leaf(const Node* n) { return traversal(n->kind) == 0; }
+
+void mark(Node* root) {
+    MarkStack& stack = mark_stack;
+    const std::size_t bottom = stack.top;
+    Node* cur = root;
+    for (;;) {
+        while (cur != nullptr && !(cur->flags & kMarked)) {
+            cur->flags |= kMarked;
+            Node* first = follows_first(cur) ? cur->first.node : nullptr;
+            Node* second = follows_second(cur) ? cur->second.node : nullptr;
+            if (first != nullptr && !(first->flags & kMarked) && is_leaf(first)) {
+                first->flags |= kMarked;
+                first = nullptr;
+            }
+            if (first == nullptr) {
+                cur = second;
+                continue;
+            }
+            if (second != nullptr && !(second->flags & kMarked) && !stack.push(second))
+                mark_by_reversal(second);
+            cur = first;
+        }
+        if (stack.top == bottom) return;
+        cur = stack.cells[--stack.top];
     }
 }
 

@@ -415,6 +415,9 @@ inline int32_t chain_length(const Node* chain) {
 
 // Collector: one full mark-and-sweep collection.
 void collect();
+// The most entries the marking's own stack may grow to (tests lower it to
+// make the marking fall back on pointer reversal, which needs no memory).
+extern std::size_t mark_stack_limit;
 // A watcher runs in every collection after the marking and before the sweep,
 // while survives_collection tells which cells the sweep will keep: code that
 // remembers cell addresses across collections keeps what is still reached.

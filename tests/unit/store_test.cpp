@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -174,6 +175,53 @@ TEST_F(StoreTest, CollectionKeepsRootsAndFreesTheRest) {
     }
     collect();
     EXPECT_EQ(store_counters.free_nodes, free_before);
+}
+
+// A tree of lists, a long list of pairs and a deep nesting in first fields:
+// the cells a collection keeps, with the marking's own stack and with none
+// (every second field then left to pointer reversal).
+TEST_F(StoreTest, MarkingKeepsEveryReachedCellWithOrWithoutItsStack) {
+    const auto tree = [](auto& self, int depth) -> Node* {
+        if (depth == 0) return make_int(depth);
+        Protected left(self(self, depth - 1));
+        Protected right(self(self, depth - 1));
+        Protected rest(cons(right.get(), nullptr));
+        return cons(left.get(), rest.get());
+    };
+    const auto count = [](auto& self, const Node* n) -> long {
+        if (n == nullptr || n->kind != LIST) return n == nullptr ? 0 : 1;
+        return 1 + self(self, n->first.node) + self(self, n->second.node);
+    };
+    for (const std::size_t limit : {std::numeric_limits<std::size_t>::max(), std::size_t{0}, std::size_t{3}}) {
+        SCOPED_TRACE("stack limit " + std::to_string(limit));
+        heap_check_enabled = true;
+        Protected graph(tree(tree, 10));
+        Protected pairs;
+        for (int i = 0; i < 5000; ++i) {
+            Protected pair(cons(make_int(i), nullptr));
+            pair = cons(make_int(-i), pair.get());
+            pairs = cons(pair.get(), pairs.get());
+        }
+        Protected deep;
+        for (int i = 0; i < 20000; ++i) deep = cons(deep.get(), nullptr);
+        graph = cons(graph.get(), cons(pairs.get(), cons(deep.get(), nullptr)));
+        const long tree_cells = count(count, car(graph.get()));
+        collect();
+        const int32_t free_before = store_counters.free_nodes;
+        mark_stack_limit = limit;
+        collect();
+        mark_stack_limit = std::numeric_limits<std::size_t>::max();
+        EXPECT_EQ(store_counters.free_nodes, free_before);  // nothing reached was freed
+        EXPECT_EQ(count(count, car(graph.get())), tree_cells);
+        long total = 0;
+        for (const Node* p = car(cdr(graph.get())); p != nullptr; p = cdr(p))
+            total += car(car(p))->first.value + car(cdr(car(p)))->first.value;
+        EXPECT_EQ(total, 0);
+        int depth = 0;
+        for (const Node* c = car(cdr(cdr(graph.get()))); c != nullptr; c = c->first.node) ++depth;
+        EXPECT_EQ(depth, 20000);
+        heap_check_enabled = false;
+    }
 }
 
 TEST_F(StoreTest, BindingsAreSimultaneousAndUnwindRestores) {
