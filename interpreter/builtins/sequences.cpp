@@ -1,5 +1,8 @@
 // sequences.cpp - sequence primitives: construction, positional access,
 // projections of tuples, concatenation, update by position and the right fold.
+#include <new>
+#include <vector>
+
 #include "builtins/collections.h"
 #include "builtins/modules.h"
 #include "builtins/primitive_table.h"
@@ -167,16 +170,23 @@ Node* prim_reduce(Node* args) {
     Node* c0 = coll.get();
     if (!sequence_set_or_relation(c0)) raise_error("bad argument type");
     if (c0 == nullptr) return accumulator.get();
-    Protected elements(reversed(c0));
+    // The elements from the last, outside the store: the collection, which
+    // no program changes in place, keeps them alive.
+    std::vector<Node*> elements;
+    try {
+        for (Node* c = c0; c != nullptr; c = cdr(c)) elements.push_back(car(c));
+    } catch (const std::bad_alloc&) {
+        raise_error("insufficient node space");
+    }
     Protected call(cons(f, cons(fold_element, cons(fold_accumulator, nullptr))));
     // Bound once for the whole fold; each step gives the bindings its values.
     BindingScope steps;
-    steps.bind(fold_element, car(elements.get()));
+    steps.bind(fold_element, elements.back());
     steps.bind(fold_accumulator, accumulator.get());
     steps.activate();
-    for (Node* c = elements.get(); c != nullptr; c = cdr(c)) {
+    for (auto e = elements.rbegin(); e != elements.rend(); ++e) {
         poll_interrupt();  // f may be a primitive, whose application does not poll
-        set_symbol_value(fold_element, car(c));
+        set_symbol_value(fold_element, *e);
         set_symbol_value(fold_accumulator, accumulator.get());
         accumulator = evaluate(call.get());
     }
