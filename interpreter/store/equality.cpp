@@ -133,7 +133,7 @@ int node_eq(Node* a, Node* b) {
     return scalar_equal(a, b, &decided);
 }
 
-int node_equal(Node* a, Node* b) { return equal_rec(a, b); }
+int node_equal_walk(Node* a, Node* b) { return equal_rec(a, b); }
 
 int compare_ordered(const Node* a, const Node* b) {
     if (a->kind == INT) {
