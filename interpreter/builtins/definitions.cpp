@@ -45,7 +45,7 @@ Node* define_name(Node* name, ArgCursor& arg) {
         Node* value = evaluate(second);
         arg.end();
         set_symbol_value(name, value);
-        record_definition(name, sym_obs, sym_ops);
+        record_value_definition(name);
     }
     return name;
 }

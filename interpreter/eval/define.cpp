@@ -231,6 +231,15 @@ void record_definition(Node* sym, Node* add_register, Node* remove_register) {
     record_changed_definition(sym, add_register, remove_register);
 }
 
+void record_value_definition(Node* sym) {
+    // Most often the name was defined as a value before: settled here.
+    RegisterIndex& adding = register_indexes[1];
+    if (!(sym->flags & kDetachedSymbol) && adding.confirmed[RegisterIndex::slot(sym)] == sym &&
+        adding.fresh(sym_obs) && register_indexes[0].fresh(sym_ops)) [[likely]]
+        return;
+    record_definition(sym, sym_obs, sym_ops);
+}
+
 void forget_definition(const char* name) {
     const Node* listed = find_symbol(name);
     if (!unlink_name(sym_ops, listed, name)) unlink_name(sym_obs, listed, name);

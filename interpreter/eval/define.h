@@ -39,6 +39,8 @@ void record_definition(const char* name, Node* add_register, Node* remove_regist
 // The same for the symbol a def names (its listed symbol is found without a
 // lookup unless it is detached).
 void record_definition(Node* sym, Node* add_register, Node* remove_register);
+// The same for a def of a value: the name goes into obs, out of ops.
+void record_value_definition(Node* sym);
 void forget_definition(const char* name);
 
 // The rest of a lambda form, (formals body), made into a FUN: renames the

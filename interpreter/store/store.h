@@ -372,7 +372,10 @@ Node* intern(const char* name);
 Node* define_primitive(const char* name, Subr routine);
 bool is_system_symbol(const char* name);
 // The same test for a symbol, without looking at its name unless detached.
-bool is_system_symbol(const Node* sym);
+inline bool is_system_symbol(const Node* sym) {
+    if (sym->flags & kDetachedSymbol) return is_system_symbol(sym->first.text);
+    return (sym->flags & kSystemSymbol) != 0;
+}
 // The listed symbol of a name, or null; never makes one.
 Node* find_symbol(const char* name);
 // Makes the index of the symbol list again, for code that relinked the list

@@ -93,11 +93,6 @@ void take_system_snapshot() {
 
 bool is_system_symbol(const char* name) { return system_names().count(name) != 0; }
 
-bool is_system_symbol(const Node* sym) {
-    if (sym->flags & kDetachedSymbol) return is_system_symbol(sym->first.text);
-    return (sym->flags & kSystemSymbol) != 0;
-}
-
 void rebuild_symbol_index() {
     if (oblist_symbol != nullptr) index_symbol_list();
 }
