@@ -35,10 +35,12 @@ KindName kind_names[] = {
 // Evaluates every argument left in the cursor, a body; the value of the last
 // one, or the empty collection for an empty body. Taken by value, so that a
 // loop runs the same body again from the same cursor.
+// Each value is dropped when the next form runs, and the last is returned
+// at once: none needs protecting.
 Node* run_body(ArgCursor body) {
-    Protected last;
+    Node* last = nullptr;
     while (body.more()) last = body.eval();
-    return last.get();
+    return last;
 }
 
 Node* prim_progn(Node* args) { return run_body(ArgCursor(args)); }
@@ -67,12 +69,13 @@ Node* prim_while(Node* args) {
 Node* prim_repeat(Node* args) {
     ArgCursor arg(args);
     const int32_t count = arg.eval_int();
-    Protected kept;
+    // A round's value is needed only if it is the last round's.
+    Node* kept = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         poll_interrupt();
         kept = run_body(arg);
     }
-    return kept.get();
+    return kept;
 }
 
 Node* prim_foreach(Node* args) {
@@ -93,14 +96,14 @@ Node* prim_foreach(Node* args) {
 
     // Values go straight into the symbol; only a normal end restores it.
     Protected saved(symbol_value(var));
-    Protected kept;
+    Node* kept = nullptr;  // needed only if it is the last element's
     for (Node* cell = coll.get(); cell != nullptr; cell = cdr(cell)) {
         poll_interrupt();
         set_symbol_value(var, car(cell));
         kept = run_body(arg);
     }
     set_symbol_value(var, saved.get());
-    return kept.get();
+    return kept;
 }
 
 Node* prim_type(Node* args) {
