@@ -192,9 +192,11 @@ TEST_F(StoreTest, MarkingKeepsEveryReachedCellWithOrWithoutItsStack) {
         if (n == nullptr || n->kind != LIST) return n == nullptr ? 0 : 1;
         return 1 + self(self, n->first.node) + self(self, n->second.node);
     };
+    // Built without the stress mode's collections: only the two below matter.
+    const int32_t stress = gc_stress_period;
+    gc_stress_period = 0;
     for (const std::size_t limit : {std::numeric_limits<std::size_t>::max(), std::size_t{0}, std::size_t{3}}) {
         SCOPED_TRACE("stack limit " + std::to_string(limit));
-        heap_check_enabled = true;
         Protected graph(tree(tree, 10));
         Protected pairs;
         for (int i = 0; i < 5000; ++i) {
@@ -208,9 +210,12 @@ TEST_F(StoreTest, MarkingKeepsEveryReachedCellWithOrWithoutItsStack) {
         const long tree_cells = count(count, car(graph.get()));
         collect();
         const int32_t free_before = store_counters.free_nodes;
+        const bool checking = heap_check_enabled;
+        heap_check_enabled = true;
         mark_stack_limit = limit;
         collect();
         mark_stack_limit = std::numeric_limits<std::size_t>::max();
+        heap_check_enabled = checking;
         EXPECT_EQ(store_counters.free_nodes, free_before);  // nothing reached was freed
         EXPECT_EQ(count(count, car(graph.get())), tree_cells);
         long total = 0;
@@ -220,8 +225,8 @@ TEST_F(StoreTest, MarkingKeepsEveryReachedCellWithOrWithoutItsStack) {
         int depth = 0;
         for (const Node* c = car(cdr(cdr(graph.get()))); c != nullptr; c = c->first.node) ++depth;
         EXPECT_EQ(depth, 20000);
-        heap_check_enabled = false;
     }
+    gc_stress_period = stress;
 }
 
 TEST_F(StoreTest, BindingsAreSimultaneousAndUnwindRestores) {
