@@ -174,6 +174,7 @@ Node* prim_reduce(Node* args) {
     // no program changes in place, keeps them alive.
     std::vector<Node*> elements;
     try {
+        elements.reserve(static_cast<std::size_t>(chain_length(c0)));
         for (Node* c = c0; c != nullptr; c = cdr(c)) elements.push_back(car(c));
     } catch (const std::bad_alloc&) {
         raise_error("insufficient node space");
