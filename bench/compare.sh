@@ -23,32 +23,13 @@ dir=$here/workloads
 
 read_runner_options compare.sh "$@"
 
-declare -A expected
-workloads=()
-while read -r name sum; do
-    [[ -z $name ]] && continue
-    expected[$name]=$sum
-    workloads+=("$name")
-done <"$dir/expected.txt"
-if [[ -n $only ]]; then
-    IFS=, read -r -a workloads <<<"$only"
-    for w in "${workloads[@]}"; do
-        [[ -n ${expected[$w]:-} ]] || { echo "compare.sh: no workload '$w'" >&2; exit 2; }
-    done
-fi
-
-# Column name -> program and file extension.
-columns=(kx)
-declare -A program=([kx]="${kx[*]}") extension=([kx]=kx)
-python=$(find_python) && { columns+=(python); program[python]=$python; extension[python]=py; }
-lua=$(find_lua) && { columns+=(lua); program[lua]=$lua; extension[lua]=lua; }
-[[ -n $python ]] || echo "compare.sh: no python3; its column is left out" >&2
-[[ -n $lua ]] || echo "compare.sh: no Lua 5.4 (Debian's lua5.4 package); its column is left out" >&2
+declare -A expected program extension cell
+load_workloads compare.sh
+find_peers compare.sh
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kxcompare.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-declare -A cell
 status=0
 for w in "${workloads[@]}"; do
     for c in "${columns[@]}"; do
@@ -71,19 +52,5 @@ done
 
 echo "Median wall-clock seconds of $runs runs after one warm-up, limit $limit s per run."
 echo
-echo "- kx: ${kx[*]}"
-[[ -n $python ]] && echo "- python: $("$python" --version 2>&1) ($python)"
-[[ -n $lua ]] && echo "- lua: $("$lua" -v 2>&1 | awk '{ print $1, $2 }') ($(command -v "$lua"))"
-echo
-header="| workload |" rule="|---|"
-for c in "${columns[@]}"; do header+=" $c |"; rule+="---:|"; done
-for c in "${columns[@]:1}"; do header+=" kx/$c |"; rule+="---:|"; done
-echo "$header"
-echo "$rule"
-for w in "${workloads[@]}"; do
-    row="| $w |"
-    for c in "${columns[@]}"; do row+=" ${cell[$w,$c]} |"; done
-    for c in "${columns[@]:1}"; do row+=" $(ratio "${cell[$w,kx]}" "${cell[$w,$c]}") |"; done
-    echo "$row"
-done
+print_table
 exit $status

@@ -23,24 +23,9 @@ dir=$here/workloads
 read_runner_options count.sh "$@"
 command -v valgrind >/dev/null 2>&1 || { echo "count.sh: no valgrind (Debian's valgrind package)" >&2; exit 2; }
 
-declare -A expected
-workloads=()
-while read -r name sum; do
-    [[ -z $name ]] && continue
-    expected[$name]=$sum
-    workloads+=("$name")
-done <"$dir/expected.txt"
-if [[ -n $only ]]; then
-    IFS=, read -r -a workloads <<<"$only"
-    for w in "${workloads[@]}"; do
-        [[ -n ${expected[$w]:-} ]] || { echo "count.sh: no workload '$w'" >&2; exit 2; }
-    done
-fi
-
-columns=(kx)
-declare -A extension=([kx]=kx) program=()
-python=$(find_python) && { columns+=(python); program[python]=$python; extension[python]=py; }
-lua=$(find_lua) && { columns+=(lua); program[lua]=$lua; extension[lua]=lua; }
+declare -A expected program extension cell
+load_workloads count.sh
+find_peers count.sh
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kxcount.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -55,7 +40,6 @@ count() {
     awk '/Collected :/ { print $NF }' "$log"
 }
 
-declare -A cell
 status=0
 for w in "${workloads[@]}"; do
     for c in "${columns[@]}"; do
@@ -78,19 +62,5 @@ done
 
 echo "Instructions executed by one run of each workload (callgrind), whole process."
 echo
-echo "- kx: ${kx[*]}"
-[[ -n $python ]] && echo "- python: $("$python" --version 2>&1) ($python)"
-[[ -n $lua ]] && echo "- lua: $("$lua" -v 2>&1 | awk '{ print $1, $2 }') ($(command -v "$lua"))"
-echo
-header="| workload |" rule="|---|"
-for c in "${columns[@]}"; do header+=" $c |"; rule+="---:|"; done
-for c in "${columns[@]:1}"; do header+=" kx/$c |"; rule+="---:|"; done
-echo "$header"
-echo "$rule"
-for w in "${workloads[@]}"; do
-    row="| $w |"
-    for c in "${columns[@]}"; do row+=" ${cell[$w,$c]} |"; done
-    for c in "${columns[@]:1}"; do row+=" $(ratio "${cell[$w,kx]}" "${cell[$w,$c]}") |"; done
-    echo "$row"
-done
+print_table
 exit $status

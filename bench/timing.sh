@@ -99,3 +99,55 @@ read_runner_options() {
     kx=("$@")
     command -v "${kx[0]}" >/dev/null 2>&1 || { echo "$name: no interpreter '${kx[0]}'" >&2; exit 2; }
 }
+
+# load_workloads NAME : the checksums of workloads/expected.txt into the
+# associative array expected (declared by the caller), and into workloads
+# the names asked for with -w (each checked), else every one in file order.
+load_workloads() {
+    local name=$1 w sum
+    workloads=()
+    while read -r w sum; do
+        [[ -z $w ]] && continue
+        expected[$w]=$sum
+        workloads+=("$w")
+    done <"$dir/expected.txt"
+    if [[ -n $only ]]; then
+        IFS=, read -r -a workloads <<<"$only"
+        for w in "${workloads[@]}"; do
+            [[ -n ${expected[$w]:-} ]] || { echo "$name: no workload '$w'" >&2; exit 2; }
+        done
+    fi
+}
+
+# find_peers NAME : the columns kx, python and lua (those installed), with
+# program and extension (associative arrays declared by the caller) for each.
+find_peers() {
+    local name=$1
+    columns=(kx)
+    program[kx]="${kx[*]}"
+    extension[kx]=kx
+    python=$(find_python) && { columns+=(python); program[python]=$python; extension[python]=py; }
+    lua=$(find_lua) && { columns+=(lua); program[lua]=$lua; extension[lua]=lua; }
+    [[ -n $python ]] || echo "$name: no python3; its column is left out" >&2
+    [[ -n $lua ]] || echo "$name: no Lua 5.4 (Debian's lua5.4 package); its column is left out" >&2
+}
+
+# print_table : the peers, then a Markdown table of cell[workload,column]
+# with the ratios kx/peer.
+print_table() {
+    local c w header="| workload |" rule="|---|" row
+    echo "- kx: ${kx[*]}"
+    [[ -n $python ]] && echo "- python: $("$python" --version 2>&1) ($python)"
+    [[ -n $lua ]] && echo "- lua: $("$lua" -v 2>&1 | awk '{ print $1, $2 }') ($(command -v "$lua"))"
+    echo
+    for c in "${columns[@]}"; do header+=" $c |"; rule+="---:|"; done
+    for c in "${columns[@]:1}"; do header+=" kx/$c |"; rule+="---:|"; done
+    echo "$header"
+    echo "$rule"
+    for w in "${workloads[@]}"; do
+        row="| $w |"
+        for c in "${columns[@]}"; do row+=" ${cell[$w,$c]} |"; done
+        for c in "${columns[@]:1}"; do row+=" $(ratio "${cell[$w,kx]}" "${cell[$w,$c]}") |"; done
+        echo "$row"
+    done
+}
