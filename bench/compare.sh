@@ -33,9 +33,7 @@ trap 'rm -rf "$scratch"' EXIT
 status=0
 for w in "${workloads[@]}"; do
     for c in "${columns[@]}"; do
-        file=$dir/$w.${extension[$c]}
-        if [[ ! -f $file ]]; then cell[$w,$c]="-"; continue; fi
-        if [[ $c == kx ]]; then command=("${kx[@]}"); else command=("${program[$c]}"); fi
+        cell_command "$w" "$c" || { cell[$w,$c]="-"; continue; }
         measure "$runs" "$limit" "$scratch/out" "${command[@]}" "$file"
         cell[$w,$c]=$MEASURED_TIME
         if [[ $MEASURED_TIME =~ ^[0-9.]+$ && $MEASURED_SUM != "${expected[$w]}" ]]; then

@@ -43,9 +43,7 @@ count() {
 status=0
 for w in "${workloads[@]}"; do
     for c in "${columns[@]}"; do
-        file=$dir/$w.${extension[$c]}
-        if [[ ! -f $file ]]; then cell[$w,$c]="-"; continue; fi
-        if [[ $c == kx ]]; then command=("${kx[@]}"); else command=("${program[$c]}"); fi
+        cell_command "$w" "$c" || { cell[$w,$c]="-"; continue; }
         n=$(count "$scratch/out" "${command[@]}" "$file")
         sum=$(checksum_of "$scratch/out")
         if [[ $n =~ ^[0-9]+$ && $sum != "${expected[$w]}" ]]; then

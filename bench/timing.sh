@@ -151,3 +151,11 @@ print_table() {
         echo "$row"
     done
 }
+
+# cell_command WORKLOAD COLUMN : sets file to the workload's program for the
+# column and command to what runs it; fails when the column has no version.
+cell_command() {
+    file=$dir/$1.${extension[$2]}
+    [[ -f $file ]] || return 1
+    if [[ $2 == kx ]]; then command=("${kx[@]}"); else command=("${program[$2]}"); fi
+}
