@@ -16,8 +16,8 @@
 namespace kx {
 namespace {
 
-// The handler only raises a flag; the evaluator polls it at each application
-// and in its loops, and raises the error from ordinary code. Without
+// The handler only raises a flag; the evaluator polls it in its loops and as
+// functions return, and raises the error from ordinary code. Without
 // SA_RESTART a console read waiting for a line returns at once, so that the
 // interrupt reaches the idle prompt too.
 void on_interrupt(int) { interrupt_pending = 1; }

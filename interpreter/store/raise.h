@@ -62,9 +62,9 @@ private:
     bool saved_;
 };
 
-// Set by the console-interrupt handler; the evaluator polls it at every
-// application and in every loop a program can make long (a load and a
-// branch), and raises "Interrupt by user" from ordinary code.
+// Set by the console-interrupt handler; the evaluator polls it (a load and a
+// branch) in every loop a program can make long and as each function
+// returns (see apply_call), and raises "Interrupt by user" from ordinary code.
 extern volatile int interrupt_pending;
 [[noreturn]] void raise_interrupt();
 inline void poll_interrupt() {
