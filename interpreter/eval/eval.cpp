@@ -97,11 +97,10 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     return result;
 }
 
-// Out of line so that a primitive's application saves fewer registers.
-[[gnu::noinline]] Node* apply_non_primitive(Node* fn, Node* f, bool by_symbol, Node* args) {
-    // A function's body and formals are used throughout the call.
+// Anything applied but a primitive or a function, kept while it is applied.
+[[gnu::noinline, gnu::cold]] Node* apply_kept_other(Node* fn, Node* f, bool by_symbol, Node* args) {
     Protected kept(fn);
-    Node* result = fn != nullptr && fn->kind == FUN ? apply_fun(fn, args) : apply_other(fn, f, by_symbol, args);
+    Node* result = apply_other(fn, f, by_symbol, args);
     poll_interrupt();
     return result;
 }
@@ -148,26 +147,29 @@ Node* apply_call(Node* form) {
             result = apply_late_primitive(value->first.subr, args);
         else
             result = value->first.subr(args);
+    } else if (value != nullptr && value->kind == FUN) {
+        result = apply_fun(value, args);
     } else {
-        result = apply_non_primitive(value, f, by_symbol, args);
+        result = apply_kept_other(value, f, by_symbol, args);
     }
     call_forms.depth -= 1;
     return result;
 }
 
 Node* apply_fun(Node* fun, Node* args) {
+    // The function's body and formals are used throughout the call, whatever
+    // it does to the symbol it came from.
+    Protected kept(fun);
     Node* formals = fun->first.node;
     if (formals != nullptr && formals->kind != LIST) raise_error("bad formal argument list");
     BindingScope scope;
     bind_arguments(formals, args, scope);
     ParamFrame frame(formals);
-    Node* body = fun->second.node;
-    if (body == nullptr) return nullptr;
-    // Only a value that later body forms may outlive needs protecting.
-    if (body->second.node == nullptr) return evaluate(body->first.node);
-    Protected result;
-    for (Node* c = body; c != nullptr; c = c->second.node) result = evaluate(c->first.node);
-    return result.get();
+    // Each body form's value is dropped when the next runs; the last is returned.
+    Node* result = nullptr;
+    for (Node* c = fun->second.node; c != nullptr; c = c->second.node) result = evaluate(c->first.node);
+    poll_interrupt();  // every function, on its way out
+    return result;
 }
 
 }  // namespace kx
