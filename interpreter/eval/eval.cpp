@@ -35,7 +35,7 @@ public:
             raise_error("insufficient node space");
         }
     }
-    ~ParamFrame() { param_entries.resize(base_); }
+    ~ParamFrame() { param_entries.cut_to(base_); }
     ParamFrame(const ParamFrame&) = delete;
     ParamFrame& operator=(const ParamFrame&) = delete;
 private:

@@ -53,6 +53,8 @@ public:
         while (size() < height) push_back(T{});
     }
     bool above(std::size_t height) const { return top_ > base_ + height; }
+    // Cuts the stack back to a height it has reached (a frame's end).
+    void cut_to(std::size_t height) { top_ = base_ + height; }
 
 private:
     [[gnu::noinline]] void grow() {

@@ -300,7 +300,7 @@ inline void unwind_bindings(BindingMark mark) {
         const BindingEntry& e = *--p;
         if (e.active) e.symbol->second.node = e.value;
     }
-    binding_entries.resize(mark);
+    binding_entries.cut_to(mark);
 }
 
 // The bindings of one binding form: everything bound through it is unwound
