@@ -34,16 +34,13 @@ inline Node* typed_arg(int32_t kind, Node** rest) {  // + "bad argument type"
 inline Node* eval_arg(Node** rest) {               // evaluated
     Node* expr = next_arg(rest);
     if (expr == nullptr) return nullptr;
-    switch (expr->kind) {
-        case SYM:
-            return expr->second.node;
-        case SUBR: case INT: case STR: case FPTR: case SET: case REL: case FF: case FUN:
-            return expr;
-        case LIST:
-            return apply_call(expr);  // which keeps the form alive
-        default:
-            return eval_arg_expression(expr);
-    }
+    // Tested in the order arguments are met most, without a jump for a symbol.
+    const int32_t kind = expr->kind;
+    if (kind == SYM) [[likely]] return expr->second.node;
+    if (kind == LIST) return apply_call(expr);  // which keeps the form alive
+    static_assert(SUBR == 1 && LIST == 2 && SYM == 3 && FUN == 10, "the literal kinds are 1 to 10 but 2 and 3");
+    if (static_cast<uint32_t>(kind - SUBR) <= static_cast<uint32_t>(FUN - SUBR)) return expr;
+    return eval_arg_expression(expr);
 }
 inline Node* typed_eval_arg(int32_t kind, Node** rest) {  // evaluated + kind test
     Node* value = eval_arg(rest);

@@ -24,16 +24,12 @@ Node* apply_call(Node* form);
 // Inline, so that arguments that are symbols or literals cost no call.
 inline Node* evaluate(Node* node) {
     if (node == nullptr) return nullptr;
-    switch (node->kind) {
-        case LIST:
-            return apply_call(node);
-        case SYM:
-            return node->second.node;
-        case SUBR: case INT: case STR: case FPTR: case SET: case REL: case FF: case FUN:
-            return node;
-        default:
-            raise_unevaluable();
-    }
+    const int32_t kind = node->kind;
+    if (kind == LIST) return apply_call(node);
+    if (kind == SYM) return node->second.node;
+    // The literal kinds: 1 to 10 but LIST and SYM.
+    if (static_cast<uint32_t>(kind - SUBR) <= static_cast<uint32_t>(FUN - SUBR)) return node;
+    raise_unevaluable();
 }
 Node* eval_plain(Node* node);
 Node* apply_fun(Node* fun, Node* args);
