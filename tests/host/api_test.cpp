@@ -681,3 +681,36 @@ TEST(NestedEvaluation, InnerErrorAnswersNoneAndTheOuterGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// (host-garbage N): N nodes made through the constructors, none returned.
+Node* host_garbage(Node* args) {
+    const int32_t count = arg_n(1, args, KX_INT)->first.value;
+    for (int32_t i = 0; i < count; ++i) l2sexp(intsexp(i), strsexp("x"));
+    return nullptr;
+}
+
+// The cells in use after a collection, from a (mem) report.
+long cells_in_use(const std::string& report, std::size_t from) {
+    const std::size_t nodes = report.find("Nodes:", from);
+    const std::size_t free = report.find("Free nodes:", from);
+    if (nodes == std::string::npos || free == std::string::npos) return -1;
+    return std::stol(report.substr(nodes + 6)) - std::stol(report.substr(free + 11));
+}
+
+}  // namespace
+
+// What a host primitive makes through the constructors lives as long as it
+// runs: a hundred calls inside one evaluation leave no more in use than one.
+TEST(HostPrimitive, NodesItMadeGoWhenItReturns) {
+    xlsubr("host-garbage", host_garbage);
+    const host::Output o = host::capture([] {
+        libkxevalstr("(progn (host-garbage 500) (gc) (mem) (repeat 100 (host-garbage 500)) (gc) (mem))");
+    });
+    const long first = cells_in_use(o.out, 0);
+    const long last = cells_in_use(o.out, o.out.find("Nodes:") + 1);
+    ASSERT_GT(first, 0) << o.out;
+    ASSERT_GT(last, 0) << o.out;
+    EXPECT_LT(last - first, 500) << o.out;  // one call's 2,000 cells would show
+}
