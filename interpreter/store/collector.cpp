@@ -190,11 +190,12 @@ void sweep_segment(Node* cells, int32_t count, void* ctx) {
     auto* sc = static_cast<SweepContext*>(ctx);
     // Locals, so that the loop keeps them in registers.
     Node* free = sc->free_list;
-    int32_t freed = 0;
+    int32_t kept = 0;  // counted on the side most collections see less of
     for (Node* n = cells; n != cells + count; ++n) {
         const uint8_t flags = n->flags;
         if (flags & kMarked) {
             n->flags = static_cast<uint8_t>(flags & ~kMarked);
+            ++kept;
             continue;
         }
         const int32_t kind = n->kind;
@@ -207,10 +208,9 @@ void sweep_segment(Node* cells, int32_t count, void* ctx) {
         n->kind = FREE;
         n->second.node = free;
         free = n;
-        ++freed;
     }
     sc->free_list = free;
-    sc->free_count += freed;
+    sc->free_count += count - kept;
 }
 
 // Every root of the collector. Whatever is reachable from none of them is
