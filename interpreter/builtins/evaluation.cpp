@@ -25,8 +25,7 @@ Node* prim_quote(Node* args) {
 
 Node* prim_trace(Node* args) {
     ArgCursor(args).end();
-    eval_state.trace = !eval_state.trace;
-    watch_call_entries(eval_state.trace);
+    watch_call_entries(!call_forms.watched);
     return nullptr;
 }
 

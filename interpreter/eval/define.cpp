@@ -64,10 +64,7 @@ struct RegisterIndex {
     bool may_hold(const Node* listed) const {
         return has_detached || counts.contains(listed);
     }
-    void removed(const Node* sym) {
-        forget_confirmed();
-        counts.remove_one(sym);
-    }
+    void removed(const Node* sym) { counts.remove_one(sym); }
 };
 
 RegisterIndex register_indexes[2];  // ops, obs
@@ -154,6 +151,13 @@ void prepend(Node* reg, Node* sym) {
     }
 }
 
+// Whether a def of a listed symbol into the register `adding` (0 ops, 1 obs)
+// changes nothing: it was lately confirmed there and neither register moved.
+bool settled_by_memo(const Node* sym, int adding, Node* add_register, Node* remove_register) {
+    return register_indexes[adding].confirmed[RegisterIndex::slot(sym)] == sym &&
+           register_indexes[adding].fresh(add_register) && register_indexes[1 - adding].fresh(remove_register);
+}
+
 [[gnu::noinline]] void record_changed_definition(Node* sym, Node* add_register, Node* remove_register) {
     RegisterIndex& removing = index_of(remove_register);
     RegisterIndex& adding = index_of(add_register);
@@ -222,22 +226,18 @@ void record_definition(Node* sym, Node* add_register, Node* remove_register) {
     }
     // The common case, a name defined again as what it was: nothing to
     // unlink, already listed.
-    const bool adding_ops = add_register == sym_ops;
-    RegisterIndex& adding = register_indexes[adding_ops ? 0 : 1];
-    RegisterIndex& removing = register_indexes[adding_ops ? 1 : 0];
-    const std::size_t slot = RegisterIndex::slot(sym);
-    if (adding.confirmed[slot] == sym && adding.fresh(add_register) && removing.fresh(remove_register)) [[likely]]
-        return;
+    if (settled_by_memo(sym, add_register == sym_ops ? 0 : 1, add_register, remove_register)) [[likely]] return;
     record_changed_definition(sym, add_register, remove_register);
 }
 
 void record_value_definition(Node* sym) {
-    // Most often the name was defined as a value before: settled here.
-    RegisterIndex& adding = register_indexes[1];
-    if (!(sym->flags & kDetachedSymbol) && adding.confirmed[RegisterIndex::slot(sym)] == sym &&
-        adding.fresh(sym_obs) && register_indexes[0].fresh(sym_ops)) [[likely]]
+    // The registers known: most often the name was defined as a value before.
+    if (sym->flags & kDetachedSymbol) {
+        record_definition(sym, sym_obs, sym_ops);
         return;
-    record_definition(sym, sym_obs, sym_ops);
+    }
+    if (settled_by_memo(sym, 1, sym_obs, sym_ops)) [[likely]] return;
+    record_changed_definition(sym, sym_obs, sym_ops);
 }
 
 void forget_definition(const char* name) {

@@ -10,7 +10,6 @@
 
 namespace kx {
 
-EvalState eval_state;
 EvalHooks eval_hooks;
 
 void reset_eval_state() {
@@ -84,7 +83,7 @@ void bind_arguments(Node* formals, Node* args, BindingScope& scope) {
     if (call_forms.depth + 1 == call_forms.capacity) grow_call_forms();
     const int32_t depth = ++call_forms.depth;
     call_forms.forms[depth] = form;
-    if (eval_state.trace) eval_hooks.trace_call(depth, form);
+    if (call_forms.watched) eval_hooks.trace_call(depth, form);
 }
 
 // Nodes a host primitive made through the construction exports live exactly

@@ -10,11 +10,8 @@ namespace kx {
 // The backtrace of an error shows the forms of the outermost calls, this many.
 constexpr int kCallFormSlots = 100;
 
-// The forms of the active calls are call_forms (store.h).
-struct EvalState {
-    bool trace = false;
-};
-extern EvalState eval_state;
+// The forms of the active calls are call_forms (store.h); the trace is on
+// while call_forms.watched.
 
 // Empties the evaluator's state (the evaluation module's registration).
 void reset_eval_state();

@@ -357,7 +357,7 @@ struct CallForms {
     // Depths below it are entered inline: the capacity, or 0 while every
     // entry is watched (one compare for both reasons to take the long way).
     int32_t quick_limit = 0;
-    bool watched = false;
+    bool watched = false;  // the trace shows every entry
 };
 extern CallForms call_forms;
 // Room for one level more; "insufficient node space" when the heap refuses.
