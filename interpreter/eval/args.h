@@ -38,8 +38,7 @@ inline Node* eval_arg(Node** rest) {               // evaluated
     const int32_t kind = expr->kind;
     if (kind == SYM) [[likely]] return expr->second.node;
     if (kind == LIST) return apply_call(expr);  // which keeps the form alive
-    static_assert(SUBR == 1 && LIST == 2 && SYM == 3 && FUN == 10, "the literal kinds are 1 to 10 but 2 and 3");
-    if (static_cast<uint32_t>(kind - SUBR) <= static_cast<uint32_t>(FUN - SUBR)) return expr;
+    if (evaluates_to_itself(kind)) return expr;
     return eval_arg_expression(expr);
 }
 inline Node* typed_eval_arg(int32_t kind, Node** rest) {  // evaluated + kind test

@@ -24,8 +24,7 @@ inline Node* evaluate(Node* node) {
     const int32_t kind = node->kind;
     if (kind == LIST) return apply_call(node);
     if (kind == SYM) return node->second.node;
-    // The literal kinds: 1 to 10 but LIST and SYM.
-    if (static_cast<uint32_t>(kind - SUBR) <= static_cast<uint32_t>(FUN - SUBR)) return node;
+    if (evaluates_to_itself(kind)) return node;
     raise_unevaluable();
 }
 Node* eval_plain(Node* node);

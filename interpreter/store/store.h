@@ -31,6 +31,15 @@ enum : int32_t {
     PARAM_FRAME = KX_PARAM_FRAME,
     PARAM_RECORD = KX_PARAM_RECORD,
 };
+
+// The kinds that evaluate to themselves: SUBR, INT, STR, FPTR, SET, REL, FF
+// and FUN, the codes 1 to 10 but LIST and SYM (which the evaluator tests
+// first). One compare where a switch would take several.
+static_assert(SUBR == 1 && LIST == 2 && SYM == 3 && FUN == 10, "the evaluating kinds sit at 2 and 3");
+inline bool evaluates_to_itself(int32_t kind_other_than_list_or_sym) {
+    return static_cast<uint32_t>(kind_other_than_list_or_sym - SUBR) <= static_cast<uint32_t>(FUN - SUBR);
+}
+
 using Subr = KxSubr;
 
 // The second field of a LABEL node that owns its text (see the table below).
