@@ -54,7 +54,7 @@ void BM_NodeEqualSetsReversed(benchmark::State& state) {
     if (held_equal_pair(state, "(inseg " + n + ")", "(elems (reverse (seq x (from x (inseg " + n + ")))))", operands))
         time_comparison(state, operands, state.range(0));
 }
-BENCHMARK(BM_NodeEqualSetsReversed)->Arg(100)->Arg(1000);
+BENCHMARK(BM_NodeEqualSetsReversed)->Arg(100)->Arg(1000)->Arg(10000);
 
 // Sets of sets: every inner comparison is itself an unordered match.
 void BM_NodeEqualNestedSets(benchmark::State& state) {
@@ -75,6 +75,6 @@ void BM_NodeEqualMappingsReversed(benchmark::State& state) {
     Operands operands{};
     if (held_equal_pair(state, left, right, operands)) time_comparison(state, operands, state.range(0));
 }
-BENCHMARK(BM_NodeEqualMappingsReversed)->Arg(100)->Arg(1000);
+BENCHMARK(BM_NodeEqualMappingsReversed)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace

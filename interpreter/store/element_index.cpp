@@ -1,8 +1,6 @@
 // element_index.cpp - open addressing over node hashes, confirmed by node_equal.
 #include "store/element_index.h"
 
-#include "store/equality.h"
-
 namespace kx {
 
 namespace {
@@ -43,12 +41,7 @@ void ElementIndex::add(uint64_t h, Node* key, Node* item) {
 }
 
 const ElementIndex::Entry* ElementIndex::find(uint64_t h, Node* x) const {
-    if (slots_.empty()) return nullptr;
-    for (std::size_t s = h & mask_; slots_[s] != 0; s = (s + 1) & mask_) {
-        const Entry& e = entries_[slots_[s] - 1];
-        if (e.hash == h && node_equal(e.key, x)) return &e;
-    }
-    return nullptr;
+    return find_where(h, x, [](const Entry&) { return true; });
 }
 
 void ElementIndex::clear() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "store/equality.h"
 #include "store/store.h"
 
 namespace kx {
@@ -33,6 +34,16 @@ public:
     // The earliest added entry whose key is node_equal to x (h being x's
     // hash), the entry's key compared first; null when there is none.
     const Entry* find(uint64_t h, Node* x) const;
+    // The same among the entries that accept takes (in the order added).
+    template <class Accept>
+    const Entry* find_where(uint64_t h, Node* x, Accept accept) const {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t s = h & mask_; slots_[s] != 0; s = (s + 1) & mask_) {
+            const Entry& e = entries_[slots_[s] - 1];
+            if (e.hash == h && accept(e) && node_equal(e.key, x)) return &e;
+        }
+        return nullptr;
+    }
 
     std::size_t size() const { return entries_.size(); }
     void clear();

@@ -5,10 +5,16 @@
 // Unordered chains are matched by writing the match mark (kind -2) into the
 // cells of the second chain; a MatchFrame guard puts the kinds back on every
 // exit, including an error raised by check_stack in a nested comparison.
+// Long chains find each element's match through an index of hashes (memory
+// outside the store, never a cell), short ones by walking.
 #include "store/equality.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
+#include "store/element_index.h"
+#include "store/node_hash.h"
 #include "store/raise.h"
 
 namespace kx {
@@ -68,8 +74,63 @@ inline int scalar_equal(const Node* a, const Node* b, bool* decided) {
 
 int equal_rec(Node* a, Node* b);
 
+// From this length on, hashing both chains costs less than the walk, which
+// compares every pair of elements in the worst case.
+constexpr int64_t kHashedMatchLength = 16;
+
+int64_t chain_cells(const Node* c) {
+    int64_t n = 0;
+    for (; c != nullptr; c = c->second.node) ++n;
+    return n;
+}
+
+// The matching below through an index of b's elements: -1 (nothing marked)
+// when an element has no hash or the index gets no memory, so that the walk
+// decides. Each element takes some unmatched equal element; which one does
+// not change the outcome, equality being an equivalence.
+int match_hashed(Node* a, Node* b, int64_t length) {
+    ElementIndex index;
+    std::vector<uint64_t> hashes;
+    try {
+        // Every hash is taken before the first mark is written.
+        index.reserve(static_cast<std::size_t>(length));
+        for (Node* c = b; c != nullptr; c = c->second.node) {
+            const std::optional<uint64_t> h = node_hash(c->first.node);
+            if (!h) return -1;
+            index.add(*h, c->first.node, c);
+        }
+        hashes.reserve(static_cast<std::size_t>(length));
+        for (Node* x = a; x != nullptr; x = x->second.node) {
+            const std::optional<uint64_t> h = node_hash(x->first.node);
+            if (!h) return -1;
+            hashes.push_back(*h);
+        }
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    MatchFrame frame(b);
+    const auto unmatched = [](const ElementIndex::Entry& e) { return e.item->kind != kMatchMark; };
+    std::size_t i = 0;
+    for (Node* x = a; x != nullptr; x = x->second.node, ++i) {
+        const ElementIndex::Entry* e = index.find_where(hashes[i], x->first.node, unmatched);
+        if (e == nullptr) {
+            frame.restore();
+            return 0;
+        }
+        e->item->kind = kMatchMark;
+    }
+    return frame.restore() ? 1 : 0;
+}
+
 // Multiset matching of chain a against chain b (both non-empty, same kind).
 int match_unordered(Node* a, Node* b) {
+    // Every element of a takes a different one of b, and b must have none left.
+    const int64_t length = chain_cells(b);
+    if (chain_cells(a) != length) return 0;
+    if (length >= kHashedMatchLength) {
+        const int hashed = match_hashed(a, b, length);
+        if (hashed >= 0) return hashed;
+    }
     MatchFrame frame(b);
     for (Node* x = a; x != nullptr; x = x->second.node) {
         Node* element = x->first.node;

@@ -7,7 +7,8 @@ namespace kx {
 
 // Identity-level equality; never allocates, never fails.
 int node_eq(Node* a, Node* b);
-// Structural equality (order-insensitive for SET, REL, FF); never allocates.
+// Structural equality (order-insensitive for SET, REL, FF); takes no cell of
+// the store (a long unordered chain is matched through an index outside it).
 // Two integers, what searches compare most, are settled inline.
 int node_equal_walk(Node* a, Node* b);
 inline int node_equal(Node* a, Node* b) {
