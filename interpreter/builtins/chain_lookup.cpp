@@ -3,6 +3,7 @@
 #include "builtins/chain_lookup.h"
 
 #include <array>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -42,15 +43,37 @@ void drop_by_walk(Node* chain, KeyOf key) {
 }
 
 // The hashes of every key of the chain, in chain order; false (and hashes
-// left incomplete) when a key has none.
-bool hash_keys(Node* chain, KeyOf key, std::vector<uint64_t>& hashes) {
+// left incomplete) when a key has none. The kind of key is a template
+// argument, so that the loop does not test it at every element.
+template <KeyOf Key>
+bool hash_keys(Node* chain, uint64_t* hashes) {
     for (Node* c = chain; c != nullptr; c = cdr(c)) {
         poll_interrupt();
-        const std::optional<uint64_t> h = node_hash(key_of(car(c), key));
+        const std::optional<uint64_t> h = node_hash(key_of(car(c), Key));
         if (!h) return false;
-        hashes.push_back(*h);
+        *hashes++ = *h;
     }
     return true;
+}
+
+template <KeyOf Key>
+void drop_indexed(Node* chain, std::size_t length) {
+    // Every hash first: a chain with a key that has none is left to the
+    // walk whole, so that it meets the comparisons it always met.
+    const auto hashes = std::make_unique_for_overwrite<uint64_t[]>(length);
+    if (!hash_keys<Key>(chain, hashes.get())) return drop_by_walk(chain, Key);
+    ElementIndex kept;
+    kept.reserve(length);
+    Node* trailing = nullptr;  // the last kept cell; the first cell is always kept
+    std::size_t i = 0;
+    for (Node* c = chain; c != nullptr; c = cdr(c), ++i) {
+        poll_interrupt();
+        if (kept.find_or_add(hashes[i], key_of(car(c), Key), c) != nullptr) {
+            trailing->second.node = cdr(c);
+        } else {
+            trailing = c;
+        }
+    }
 }
 
 // Fills index with every key of the chain; false when a key has no hash.
@@ -72,25 +95,10 @@ void drop_later_duplicates(Node* chain, KeyOf key) {
     const int64_t length = chain_length(chain);
     if (length < kIndexedLength) return drop_by_walk(chain, key);
     try {
-        // Every hash first: a chain with a key that has none is left to the
-        // walk whole, so that it meets the comparisons it always met.
-        std::vector<uint64_t> hashes;
-        hashes.reserve(static_cast<std::size_t>(length));
-        if (!hash_keys(chain, key, hashes)) return drop_by_walk(chain, key);
-        ElementIndex kept;
-        kept.reserve(static_cast<std::size_t>(length));
-        Node* trailing = nullptr;  // the last kept cell; the first cell is always kept
-        std::size_t i = 0;
-        for (Node* c = chain; c != nullptr; c = cdr(c), ++i) {
-            poll_interrupt();
-            Node* k = key_of(car(c), key);
-            if (kept.find(hashes[i], k) != nullptr) {
-                trailing->second.node = cdr(c);
-            } else {
-                kept.add(hashes[i], k, c);
-                trailing = c;
-            }
-        }
+        if (key == KeyOf::Element)
+            drop_indexed<KeyOf::Element>(chain, static_cast<std::size_t>(length));
+        else
+            drop_indexed<KeyOf::PairLeft>(chain, static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
         // What was dropped so far would have been dropped anyway.
         drop_by_walk(chain, key);

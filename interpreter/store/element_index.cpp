@@ -17,7 +17,8 @@ std::size_t capacity_for(std::size_t n) {
 void ElementIndex::rehash(std::size_t capacity) {
     slots_.assign(capacity, 0);
     mask_ = capacity - 1;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    room_ = capacity / 2;
+    for (std::size_t i = 0; i < count_; ++i) {
         std::size_t s = entries_[i].hash & mask_;
         while (slots_[s] != 0) s = (s + 1) & mask_;
         slots_[s] = static_cast<uint32_t>(i + 1);
@@ -31,14 +32,17 @@ void ElementIndex::reserve(std::size_t n) {
 
 void ElementIndex::add(uint64_t h, Node* key, Node* item) {
     entries_.push_back(Entry{h, key, item});
-    if (2 * entries_.size() > slots_.size()) {
-        rehash(capacity_for(entries_.size()));
+    ++count_;
+    if (count_ > room_) {
+        rehash(capacity_for(count_));
         return;
     }
     std::size_t s = h & mask_;
     while (slots_[s] != 0) s = (s + 1) & mask_;
-    slots_[s] = static_cast<uint32_t>(entries_.size());
+    slots_[s] = static_cast<uint32_t>(count_);
 }
+
+void ElementIndex::make_room_for_one() { rehash(capacity_for(count_ + 1)); }
 
 const ElementIndex::Entry* ElementIndex::find(uint64_t h, Node* x) const {
     return find_where(h, x, [](const Entry&) { return true; });
@@ -48,6 +52,8 @@ void ElementIndex::clear() {
     entries_.clear();
     slots_.clear();
     mask_ = 0;
+    count_ = 0;
+    room_ = 0;
 }
 
 }  // namespace kx

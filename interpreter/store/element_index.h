@@ -45,7 +45,23 @@ public:
         return nullptr;
     }
 
-    std::size_t size() const { return entries_.size(); }
+    // find(h, key) when it finds an entry; otherwise adds (h, key, item) and
+    // answers null. One probe path for both.
+    // Inline: the normalisers call it once per element.
+    const Entry* find_or_add(uint64_t h, Node* key, Node* item) {
+        // Room first, so that the slot the probe ends on is the one to fill.
+        if (count_ >= room_) make_room_for_one();
+        std::size_t s = h & mask_;
+        for (uint32_t at; (at = slots_[s]) != 0; s = (s + 1) & mask_) {
+            const Entry& e = entries_[at - 1];
+            if (e.hash == h && node_equal(e.key, key)) return &e;
+        }
+        entries_.push_back(Entry{h, key, item});
+        slots_[s] = static_cast<uint32_t>(++count_);
+        return nullptr;
+    }
+
+    std::size_t size() const { return count_; }
     void clear();
 
 private:
@@ -56,8 +72,11 @@ private:
     std::vector<Entry> entries_;
     std::vector<uint32_t> slots_;
     std::size_t mask_ = 0;
+    std::size_t count_ = 0;  // entries_.size(), kept at hand
+    std::size_t room_ = 0;   // the entries the slots take at most half full
 
     void rehash(std::size_t capacity);
+    [[gnu::noinline]] void make_room_for_one();
 };
 
 }  // namespace kx

@@ -12,22 +12,9 @@ namespace kx {
 
 namespace {
 
-// The finaliser of MurmurHash3: every input bit reaches every output bit.
-inline uint64_t mix(uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
-    return x;
-}
-
-// Order-sensitive combination: fold(fold(s, a), b) differs from fold(fold(s, b), a).
-inline uint64_t fold(uint64_t seed, uint64_t value) {
-    return mix(seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)));
-}
-
-inline uint64_t kind_seed(int32_t kind) { return mix(static_cast<uint64_t>(static_cast<uint32_t>(kind)) + 0x2545f4914f6cdd1dULL); }
+using hashing::fold;
+using hashing::kind_seed;
+using hashing::mix;
 
 constexpr uint64_t kEmptyCollection = 0x6a09e667f3bcc909ULL;
 
@@ -147,10 +134,6 @@ uint64_t Hasher::unordered_chain(Node* head, int depth) {
 
 }  // namespace
 
-std::optional<uint64_t> node_hash(Node* value) {
-    // Integers are most of what sets hold: no walk for them.
-    if (value != nullptr && value->kind == INT) return fold(0, fold(kind_seed(INT), static_cast<uint32_t>(value->first.value)));
-    return Hasher().run(value);
-}
+std::optional<uint64_t> node_hash_walk(Node* value) { return Hasher().run(value); }
 
 }  // namespace kx
