@@ -79,13 +79,6 @@ Node* element_at(Node* chain, int32_t position) {
     return car(cell);
 }
 
-void append_all(ChainBuilder& out, Node* chain) {
-    for (Node* c = chain; c != nullptr; c = cdr(c)) {
-        poll_interrupt();
-        out.append(car(c));
-    }
-}
-
 Node* join_members(Node* args, int32_t kind, JoinedInto result) {
     ArgCursor arg(args);
     Protected members(arg.eval(kind));
@@ -94,7 +87,7 @@ Node* join_members(Node* args, int32_t kind, JoinedInto result) {
     for (Node* c = members.get(); c != nullptr; c = cdr(c)) {
         Node* member = car(c);
         if (member != nullptr && member->kind != kind) raise_error("invalid argument");
-        append_all(out, member);
+        out.append_elements(member);
     }
     return result == JoinedInto::Set ? normalise_set(out.head()) : out.head();
 }

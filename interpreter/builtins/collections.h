@@ -51,9 +51,6 @@ Node* chain_cell_at(Node* chain, int32_t position);
 // The element at that position; "invalid argument" when there is none.
 Node* element_at(Node* chain, int32_t position);
 
-// Appends every element of a protected chain to the builder.
-void append_all(ChainBuilder& out, Node* chain);
-
 // How join_members returns the elements it gathers: normalised into a SET
 // (UNION) or concatenated as they come into a LIST (CONC).
 enum class JoinedInto { Set, List };

@@ -60,7 +60,7 @@ Node* prim_append(Node* args) {
     ArgCursor arg(args);
     while (arg.more()) {
         Protected s(arg.eval(LIST));
-        append_all(out, s.get());
+        out.append_elements(s.get());
     }
     return out.head();
 }
@@ -98,7 +98,7 @@ Node* prim_elems(Node* args) {
     Protected s(arg.eval(LIST));
     arg.end();
     ChainBuilder out;
-    append_all(out, s.get());
+    out.append_elements(s.get());
     return normalise_set(out.head());
 }
 

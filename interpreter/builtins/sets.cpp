@@ -46,8 +46,8 @@ Node* prim_union(Node* args) {
     SameKindSets ops(args);
     const int32_t kind = ops.a.get() != nullptr ? ops.a->kind : (ops.b.get() != nullptr ? ops.b->kind : SET);
     ChainBuilder out;
-    append_all(out, ops.a.get());
-    append_all(out, ops.b.get());
+    out.append_elements(ops.a.get());
+    out.append_elements(ops.b.get());
     return with_head_kind(normalise_set(out.head()), kind);
 }
 

@@ -213,6 +213,39 @@ void ChainBuilder::append_slow(Node* element, int32_t head_kind) {
     tail_ = cell;
 }
 
+void ChainBuilder::append_elements(Node* chain, int32_t head_kind) {
+    // Runs of cells come off the free list with the list, the count and the
+    // tail in registers; nothing in a run can collect.
+    constexpr int32_t kRun = 1024;
+    while (chain != nullptr) {
+        poll_interrupt();
+        if (!can_allocate_without_collecting() || head_.get() == nullptr) {
+            append(chain->first.node, head_kind);
+            chain = chain->second.node;
+            continue;
+        }
+        // The free count says how many cells the list holds.
+        const int32_t run = store_counters.free_nodes < kRun ? store_counters.free_nodes : kRun;
+        Node* free = free_list;
+        Node* tail = tail_;
+        int32_t taken = 0;
+        for (; chain != nullptr && taken < run; ++taken) {
+            Node* cell = free;
+            free = cell->second.node;
+            cell->kind = LIST;
+            cell->flags = 0;
+            cell->first.node = chain->first.node;
+            cell->second.node = nullptr;
+            tail->second.node = cell;
+            tail = cell;
+            chain = chain->second.node;
+        }
+        free_list = free;
+        store_counters.free_nodes -= taken;
+        tail_ = tail;
+    }
+}
+
 RootStack<BindingEntry> binding_entries;
 
 void grow_call_forms() {

@@ -259,6 +259,10 @@ public:
             tail_->second.node = cell;
         tail_ = cell;
     }
+    // Appends a new LIST cell for every element of chain, in its order (the
+    // first cell gets head_kind); the interrupt is polled along the way. The
+    // chain must stay reachable meanwhile.
+    void append_elements(Node* chain, int32_t head_kind = LIST);
     Node* head() const { return head_.get(); }
     Node* tail() const { return tail_; }
 private:

@@ -229,6 +229,43 @@ TEST_F(StoreTest, MarkingKeepsEveryReachedCellWithOrWithoutItsStack) {
     gc_stress_period = stress;
 }
 
+// Copying a chain takes cells off the free list in runs: a copy longer than
+// a run and than the free list (so that it collects halfway) keeps every
+// element in order, and the free count stays that of the list.
+TEST_F(StoreTest, AppendingAChainCopiesEveryElementAcrossRunsAndCollections) {
+    const int32_t stress = gc_stress_period;
+    gc_stress_period = 0;
+    const bool checking = heap_check_enabled;
+    heap_check_enabled = true;
+    Protected source;
+    for (int i = 5000; i > 0; --i) source = cons(make_int(i), source.get());
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "after one element" : "into an empty builder");
+        collect();
+        const int32_t collections = store_counters.collections;
+        // Leave fewer free cells than the copy needs.
+        ChainBuilder filler;
+        while (store_counters.free_nodes > 3000) filler.append(nullptr);
+        ChainBuilder out;
+        if (started) out.append(make_int(0), SET);
+        out.append_elements(source.get(), SET);
+        EXPECT_GT(store_counters.collections, collections);
+        EXPECT_EQ(out.head()->kind, SET);
+        int expected = started ? 0 : 1;
+        for (const Node* c = out.head(); c != nullptr; c = c->second.node, ++expected) {
+            ASSERT_EQ(c->first.node->first.value, expected);
+            if (c != out.head()) {
+                ASSERT_EQ(c->kind, LIST);
+            }
+        }
+        EXPECT_EQ(expected, 5001);
+        EXPECT_EQ(out.tail()->second.node, nullptr);
+        collect();  // the heap check compares the free list with its count
+    }
+    heap_check_enabled = checking;
+    gc_stress_period = stress;
+}
+
 TEST_F(StoreTest, BindingsAreSimultaneousAndUnwindRestores) {
     Node* x = xlenter("bx");
     Node* y = xlenter("by");
