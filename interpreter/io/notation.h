@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/printer.h"
 #include "kowlix.h"
 
 namespace kx {
@@ -52,10 +53,14 @@ private:
     std::size_t length_ = 0;
 };
 
-// An output stream.
+// An output stream. A program's own output polls the interrupt at every
+// write, so that Ctrl-C stops a print that would run long (a value shared
+// many times over, a ring); a report of an error must not, being written
+// while one is handled.
 class StreamSink final : public TextSink {
 public:
-    explicit StreamSink(FILE* stream) : stream_(stream) {}
+    explicit StreamSink(FILE* stream, Interruptible polls = Interruptible::No)
+        : stream_(stream), polls_(polls == Interruptible::Yes) {}
     void write(const char* text, std::size_t length) override;
     void write_checked(const char* text, std::size_t length) override;
     void verify() override;
@@ -65,6 +70,7 @@ public:
     FILE* stream() const { return stream_; }
 private:
     FILE* stream_;
+    bool polls_;
 };
 
 // The notation of a value, onto a sink. With line_start the value begins on

@@ -1,6 +1,7 @@
 // eval_test.cpp - application, the error path's resets, and interruption.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -216,6 +217,33 @@ private:
     std::thread writer_;
 };
 
+// A text that does not poll would run on for a minute or for ever, and then
+// only the poll after its primitive would end it: the process is ended
+// instead, naming it on report_fd (standard error is captured meanwhile).
+void expect_stopped_by_interrupt(const char* text, int report_fd = STDOUT_FILENO) {
+    std::atomic<bool> done{false};
+    std::thread sender([text, report_fd, &done] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(::getpid(), SIGINT);
+        for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) {
+            std::fflush(stdout);
+            ::dprintf(report_fd, "not stopped by the interrupt: %s\n", text);
+            std::abort();
+        }
+    });
+    testing::internal::CaptureStderr();
+    Node* result = libkxevalstr(text);
+    done = true;
+    const std::string err = testing::internal::GetCapturedStderr();
+    sender.join();
+    EXPECT_EQ(result, KX_NONE) << text;
+    EXPECT_EQ(err.rfind("\nerror: Interrupt by user\n", 0), 0u) << text << ": " << err;
+    Node* v = libkxevalstr("(add 2 3)");
+    ASSERT_NE(v, KX_NONE) << text;
+    EXPECT_EQ(v->first.value, 5) << text;
+}
+
 // Loops that apply no function, and long single primitives: the interrupt
 // stops each of them, and the interpreter goes on.
 TEST_F(EvalTest, InterruptStopsLoopsThatApplyNoFunction) {
@@ -248,33 +276,31 @@ TEST_F(EvalTest, InterruptStopsLoopsThatApplyNoFunction) {
         // slow path polls between collections.
         "(reverse ring-list)",
     };
-    for (const char* loop : loops) {
-        // A loop that does not poll would run on for a minute or for ever,
-        // and then only the poll after its primitive would end it: the
-        // process is ended instead, naming it.
-        std::atomic<bool> done{false};
-        std::thread sender([loop, &done] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ::kill(::getpid(), SIGINT);
-            for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!done) {
-                std::printf("not stopped by the interrupt: %s\n", loop);  // standard error is captured
-                std::fflush(stdout);
-                std::abort();
-            }
-        });
-        testing::internal::CaptureStderr();
-        Node* result = libkxevalstr(loop);
-        done = true;
-        const std::string err = testing::internal::GetCapturedStderr();
-        sender.join();
-        EXPECT_EQ(result, KX_NONE) << loop;
-        EXPECT_EQ(err.rfind("\nerror: Interrupt by user\n", 0), 0u) << loop << ": " << err;
-        Node* v = libkxevalstr("(add 2 3)");
-        ASSERT_NE(v, KX_NONE) << loop;
-        EXPECT_EQ(v->first.value, 5) << loop;
-    }
+    for (const char* loop : loops) expect_stopped_by_interrupt(loop);
     for (const char* name : {"ring-set", "ring-list", "S", "F"}) set_symbol_value(xlenter(name), nullptr);
+}
+
+// Printing a value shared many times over, or a ring, would write for ever:
+// the writers of a program's output stop at the interrupt.
+TEST_F(EvalTest, InterruptStopsAPrintThatWouldRunLong) {
+    define_long_chains();
+    ASSERT_NE(libkxevalstr("(progn (def dag 1) (repeat 40 (def dag (list dag dag))))"), KX_NONE);
+    ASSERT_NE(libkxevalstr("(def sink (fopen \"/dev/null\" \"w\"))"), KX_NONE);
+    // What reaches standard output goes nowhere meanwhile.
+    std::fflush(stdout);
+    const int saved_stdout = ::dup(1);
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    ASSERT_GE(null_fd, 0);
+    ::dup2(null_fd, 1);
+    for (const char* text : {"(print dag)", "(princ ring-list)", "(pp dag)", "(writef sink dag)",
+                             "(m2write sink dag)", "(nwrite sink ring-list)"})
+        expect_stopped_by_interrupt(text, saved_stdout);
+    std::fflush(stdout);
+    ::dup2(saved_stdout, 1);
+    ::close(saved_stdout);
+    ::close(null_fd);
+    ASSERT_NE(libkxevalstr("(fclose sink)"), KX_NONE);
+    for (const char* name : {"ring-set", "ring-list", "S", "F", "dag", "sink"}) set_symbol_value(xlenter(name), nullptr);
 }
 
 TEST_F(EvalTest, BacktraceKeepsTheOutermostHundredCalls) {
