@@ -90,10 +90,7 @@ Node* prim_ap(Node* args) {
 // in g follow in g's order.
 Node* override(Node* f, Node* g) {
     ChainBuilder out;
-    for (Node* c = f; c != nullptr; c = cdr(c)) {
-        poll_interrupt();
-        out.append(make_pair(pair_left(car(c)), pair_right(car(c))));
-    }
+    out.append_pair_copies(f);
     ChainLookup copied(out.head(), KeyOf::PairLeft, chain_length(g));
     for (Node* c = g; c != nullptr; c = cdr(c)) {
         poll_interrupt();

@@ -246,6 +246,51 @@ void ChainBuilder::append_elements(Node* chain, int32_t head_kind) {
     }
 }
 
+void ChainBuilder::append_pair_copies(Node* chain, int32_t head_kind) {
+    constexpr int32_t kRun = 1024;  // pairs, three cells each
+    while (chain != nullptr) {
+        poll_interrupt();
+        Node* pair = chain->first.node;
+        if (!can_allocate_without_collecting() || head_.get() == nullptr || store_counters.free_nodes < 3) {
+            // The chain, and so the pair's parts, stay reachable through the caller.
+            Protected right(cons(pair->second.node->first.node, nullptr));
+            append(cons(pair->first.node, right.get()), head_kind);
+            chain = chain->second.node;
+            continue;
+        }
+        const int32_t pairs = store_counters.free_nodes / 3;
+        const int32_t run = pairs < kRun ? pairs : kRun;
+        Node* free = free_list;
+        Node* tail = tail_;
+        int32_t taken = 0;
+        for (; chain != nullptr && taken < run; ++taken) {
+            pair = chain->first.node;
+            Node* right = free;
+            Node* left = right->second.node;
+            Node* link = left->second.node;
+            free = link->second.node;
+            right->kind = LIST;
+            right->flags = 0;
+            right->first.node = pair->second.node->first.node;
+            right->second.node = nullptr;
+            left->kind = LIST;
+            left->flags = 0;
+            left->first.node = pair->first.node;
+            left->second.node = right;
+            link->kind = LIST;
+            link->flags = 0;
+            link->first.node = left;
+            link->second.node = nullptr;
+            tail->second.node = link;
+            tail = link;
+            chain = chain->second.node;
+        }
+        free_list = free;
+        store_counters.free_nodes -= 3 * taken;
+        tail_ = tail;
+    }
+}
+
 RootStack<BindingEntry> binding_entries;
 
 void grow_call_forms() {

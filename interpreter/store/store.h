@@ -263,6 +263,9 @@ public:
     // first cell gets head_kind); the interrupt is polled along the way. The
     // chain must stay reachable meanwhile.
     void append_elements(Node* chain, int32_t head_kind = LIST);
+    // The same with a new two-element list (left right) for every element of
+    // chain, each of which must be one: a mapping's pairs, copied.
+    void append_pair_copies(Node* chain, int32_t head_kind = LIST);
     Node* head() const { return head_.get(); }
     Node* tail() const { return tail_; }
 private:

@@ -231,36 +231,63 @@ TEST_F(StoreTest, MarkingKeepsEveryReachedCellWithOrWithoutItsStack) {
 
 // Copying a chain takes cells off the free list in runs: a copy longer than
 // a run and than the free list (so that it collects halfway) keeps every
-// element in order, and the free count stays that of the list.
+// element (or pair) in order, and the free count stays that of the list.
 TEST_F(StoreTest, AppendingAChainCopiesEveryElementAcrossRunsAndCollections) {
     const int32_t stress = gc_stress_period;
     gc_stress_period = 0;
     const bool checking = heap_check_enabled;
     heap_check_enabled = true;
-    Protected source;
-    for (int i = 5000; i > 0; --i) source = cons(make_int(i), source.get());
-    for (const bool started : {false, true}) {
-        SCOPED_TRACE(started ? "after one element" : "into an empty builder");
-        collect();
-        const int32_t collections = store_counters.collections;
-        // Leave fewer free cells than the copy needs.
-        ChainBuilder filler;
-        while (store_counters.free_nodes > 3000) filler.append(nullptr);
-        ChainBuilder out;
-        if (started) out.append(make_int(0), SET);
-        out.append_elements(source.get(), SET);
-        EXPECT_GT(store_counters.collections, collections);
-        EXPECT_EQ(out.head()->kind, SET);
-        int expected = started ? 0 : 1;
-        for (const Node* c = out.head(); c != nullptr; c = c->second.node, ++expected) {
-            ASSERT_EQ(c->first.node->first.value, expected);
-            if (c != out.head()) {
-                ASSERT_EQ(c->kind, LIST);
+    // The elements 1..5000, and the pairs (i -i) of them.
+    Protected elements;
+    Protected pairs;
+    for (int i = 5000; i > 0; --i) {
+        elements = cons(make_int(i), elements.get());
+        Protected right(cons(make_int(-i), nullptr));
+        Protected pair(cons(make_int(i), right.get()));
+        pairs = cons(pair.get(), pairs.get());
+    }
+    for (const bool copying_pairs : {false, true}) {
+        for (const bool started : {false, true}) {
+            SCOPED_TRACE(std::string(copying_pairs ? "pairs" : "elements") +
+                         (started ? ", after one element" : ", into an empty builder"));
+            collect();
+            const int32_t collections = store_counters.collections;
+            // Leave fewer free cells than the copy needs.
+            ChainBuilder filler;
+            while (store_counters.free_nodes > 3000) filler.append(nullptr);
+            ChainBuilder out;
+            if (started) out.append(copying_pairs ? nullptr : make_int(0), SET);
+            if (copying_pairs)
+                out.append_pair_copies(pairs.get(), SET);
+            else
+                out.append_elements(elements.get(), SET);
+            EXPECT_GT(store_counters.collections, collections);
+            EXPECT_EQ(out.head()->kind, SET);
+            int expected = started ? 0 : 1;
+            const Node* original = pairs.get();
+            for (const Node* c = out.head(); c != nullptr; c = c->second.node, ++expected) {
+                if (c != out.head()) {
+                    ASSERT_EQ(c->kind, LIST);
+                }
+                if (expected == 0) continue;
+                if (!copying_pairs) {
+                    ASSERT_EQ(c->first.node->first.value, expected);
+                    continue;
+                }
+                // A new pair of new cells, holding the very nodes of the old one.
+                const Node* pair = c->first.node;
+                ASSERT_NE(pair, original->first.node);
+                ASSERT_EQ(pair->kind, LIST);
+                ASSERT_EQ(pair->first.node, original->first.node->first.node);
+                ASSERT_EQ(pair->second.node->kind, LIST);
+                ASSERT_EQ(pair->second.node->first.node, original->first.node->second.node->first.node);
+                ASSERT_EQ(pair->second.node->second.node, nullptr);
+                original = original->second.node;
             }
+            EXPECT_EQ(expected, 5001);
+            EXPECT_EQ(out.tail()->second.node, nullptr);
+            collect();  // the heap check compares the free list with its count
         }
-        EXPECT_EQ(expected, 5001);
-        EXPECT_EQ(out.tail()->second.node, nullptr);
-        collect();  // the heap check compares the free list with its count
     }
     heap_check_enabled = checking;
     gc_stress_period = stress;
