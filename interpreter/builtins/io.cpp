@@ -63,7 +63,7 @@ Node* prim_write_data(Node* args) {
     Protected value(Plain ? arg.eval_plain() : arg.eval());
     arg.end();
     // Evaluating the value may have closed the file: its stream is taken now.
-    StreamSink sink(open_stream(file.get()), Interruptible::Yes);
+    StreamSink sink(open_stream(file.get()));
     Write(value.get(), sink);
     return nullptr;
 }
@@ -72,7 +72,7 @@ Node* write_to_stdout(Node* args, bool newline) {
     ArgCursor arg(args);
     Protected value(arg.eval());
     arg.end();
-    StreamSink sink(stdout, Interruptible::Yes);
+    StreamSink sink(stdout);
     write_notation(value.get(), 0, false, sink);
     if (newline) std::fputc('\n', stdout);
     return nullptr;

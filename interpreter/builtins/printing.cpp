@@ -14,7 +14,7 @@ Node* print_each(Node* args, int quoting) {
     ArgCursor arg(args);
     while (arg.more()) {
         Protected value(arg.eval_plain());
-        print_node(value.get(), quoting, stdout, Interruptible::Yes);
+        print_node(value.get(), quoting, stdout);
     }
     return nullptr;
 }

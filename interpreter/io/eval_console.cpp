@@ -13,7 +13,7 @@ namespace kx {
 
 void trace_call(int32_t depth, Node* form) {
     std::printf("\n%d - ", static_cast<int>(depth));
-    print_node(form, 1, stdout, Interruptible::Yes);
+    print_node(form, 1, stdout);
     std::printf("\n");
 }
 
@@ -24,7 +24,7 @@ Node* undefined_function_prompt(Node* symbol, Node* args) {
     for (Node* a = args; a != nullptr; a = a->second.node, ++i) {
         std::printf(" \n    argument %d of %s : ", i, name);
         Node* value = eval_plain(a->first.node);
-        print_node(value, 1, stdout, Interruptible::Yes);
+        print_node(value, 1, stdout);
     }
     const std::string prompt = std::string("result for ") + name + " : ";
     Protected expr(read_prompted_answer(prompt.c_str()));

@@ -25,12 +25,12 @@ void BufferSink::write(const char* text, std::size_t length) {
 }
 
 void StreamSink::write(const char* text, std::size_t length) {
-    if (polls_) poll_interrupt();
+    poll_interrupt();
     std::fwrite(text, 1, length, stream_);
 }
 
 void StreamSink::write_checked(const char* text, std::size_t length) {
-    if (polls_) poll_interrupt();
+    poll_interrupt();
     std::size_t written = std::fwrite(text, 1, length, stream_);
     if (written != length) raise_error("write error");
     verify();

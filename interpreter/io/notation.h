@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "io/printer.h"
 #include "kowlix.h"
 
 namespace kx {
@@ -53,14 +52,13 @@ private:
     std::size_t length_ = 0;
 };
 
-// An output stream. A program's own output polls the interrupt at every
-// write, so that Ctrl-C stops a print that would run long (a value shared
-// many times over, a ring); a report of an error must not, being written
-// while one is handled.
+// An output stream. Every write polls the interrupt, so that Ctrl-C stops a
+// print that would run long (a value shared many times over, a ring); the
+// report of an error, which may show such a value in its backtrace, ends at
+// the interrupt as at any fault met while it is written.
 class StreamSink final : public TextSink {
 public:
-    explicit StreamSink(FILE* stream, Interruptible polls = Interruptible::No)
-        : stream_(stream), polls_(polls == Interruptible::Yes) {}
+    explicit StreamSink(FILE* stream) : stream_(stream) {}
     void write(const char* text, std::size_t length) override;
     void write_checked(const char* text, std::size_t length) override;
     void verify() override;
@@ -70,7 +68,6 @@ public:
     FILE* stream() const { return stream_; }
 private:
     FILE* stream_;
-    bool polls_;
 };
 
 // The notation of a value, onto a sink. With line_start the value begins on

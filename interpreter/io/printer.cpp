@@ -110,8 +110,8 @@ void write_display(Node* node, int quoting, TextSink& sink) {
     }
 }
 
-void print_node(Node* node, int quoting, FILE* stream, Interruptible polls) {
-    StreamSink sink(stream, polls);
+void print_node(Node* node, int quoting, FILE* stream) {
+    StreamSink sink(stream);
     write_display(node, quoting, sink);
 }
 

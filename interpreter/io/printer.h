@@ -9,9 +9,6 @@ namespace kx {
 
 class TextSink;
 
-// Whether a stream's writes poll the interrupt (see StreamSink).
-enum class Interruptible { No, Yes };
-
 // The quoted form of a text: in double quotes, tab, newline, carriage return,
 // escape and backslash written as \t \n \r \e \\, other bytes below 32 as
 // a backslash and three octal digits, every other byte (a double quote too)
@@ -19,7 +16,6 @@ enum class Interruptible { No, Yes };
 void write_quoted(const char* text, TextSink& sink);
 
 // Writes the display form; quoting = 1 writes strings quoted with escapes.
-// A program's output is interruptible; a report's is not.
-void print_node(Node* node, int quoting, FILE* stream, Interruptible polls = Interruptible::No);
+void print_node(Node* node, int quoting, FILE* stream);
 
 }  // namespace kx

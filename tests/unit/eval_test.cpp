@@ -220,12 +220,17 @@ private:
 // A text that does not poll would run on for a minute or for ever, and then
 // only the poll after its primitive would end it: the process is ended
 // instead, naming it on report_fd (standard error is captured meanwhile).
-void expect_stopped_by_interrupt(const char* text, int report_fd = STDOUT_FILENO) {
+// With again, the interrupt comes every 10 ms after the first, for a report
+// that would run long too. Answers what was written on standard error.
+std::string expect_stopped_by_interrupt(const char* text, int report_fd = STDOUT_FILENO, bool again = false) {
     std::atomic<bool> done{false};
-    std::thread sender([text, report_fd, &done] {
+    std::thread sender([text, report_fd, again, &done] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ::kill(::getpid(), SIGINT);
-        for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 2000 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (again && !done) ::kill(::getpid(), SIGINT);
+        }
         if (!done) {
             std::fflush(stdout);
             ::dprintf(report_fd, "not stopped by the interrupt: %s\n", text);
@@ -238,10 +243,13 @@ void expect_stopped_by_interrupt(const char* text, int report_fd = STDOUT_FILENO
     const std::string err = testing::internal::GetCapturedStderr();
     sender.join();
     EXPECT_EQ(result, KX_NONE) << text;
-    EXPECT_EQ(err.rfind("\nerror: Interrupt by user\n", 0), 0u) << text << ": " << err;
+    EXPECT_EQ(err.rfind("\nerror: Interrupt by user\n", 0), 0u) << text << ": " << err.substr(0, 300);
     Node* v = libkxevalstr("(add 2 3)");
-    ASSERT_NE(v, KX_NONE) << text;
-    EXPECT_EQ(v->first.value, 5) << text;
+    EXPECT_NE(v, KX_NONE) << text;
+    if (v != KX_NONE) {
+        EXPECT_EQ(v->first.value, 5) << text;
+    }
+    return err;
 }
 
 // Loops that apply no function, and long single primitives: the interrupt
@@ -281,7 +289,7 @@ TEST_F(EvalTest, InterruptStopsLoopsThatApplyNoFunction) {
 }
 
 // Printing a value shared many times over, or a ring, would write for ever:
-// the writers of a program's output stop at the interrupt.
+// every writer stops at the interrupt, the report of an error too.
 TEST_F(EvalTest, InterruptStopsAPrintThatWouldRunLong) {
     define_long_chains();
     ASSERT_NE(libkxevalstr("(progn (def dag 1) (repeat 40 (def dag (list dag dag))))"), KX_NONE);
@@ -295,6 +303,13 @@ TEST_F(EvalTest, InterruptStopsAPrintThatWouldRunLong) {
     for (const char* text : {"(print dag)", "(princ ring-list)", "(pp dag)", "(writef sink dag)",
                              "(m2write sink dag)", "(nwrite sink ring-list)"})
         expect_stopped_by_interrupt(text, saved_stdout);
+    // The value itself in the form being applied: the backtrace would show
+    // it without end, and the next interrupt ends the report.
+    const std::string err = expect_stopped_by_interrupt("(eval (list 'pp (list 'quote dag)))", saved_stdout, true);
+    EXPECT_NE(err.find("\n1 - (pp (quote ((((((("), std::string::npos) << err.substr(0, 300);
+    const std::string last = "\nerror: Interrupt by user\n";
+    EXPECT_GT(err.size(), 2 * last.size());
+    EXPECT_EQ(err.compare(err.size() - last.size(), last.size(), last), 0) << err.substr(err.size() - 300);
     std::fflush(stdout);
     ::dup2(saved_stdout, 1);
     ::close(saved_stdout);
