@@ -219,7 +219,7 @@ void ChainBuilder::append_elements(Node* chain, int32_t head_kind) {
     constexpr int32_t kRun = 1024;
     while (chain != nullptr) {
         poll_interrupt();
-        if (!can_allocate_without_collecting() || head_.get() == nullptr) {
+        if (!can_allocate_without_collecting() || head_.get() == nullptr || store_counters.free_nodes < 1) {
             append(chain->first.node, head_kind);
             chain = chain->second.node;
             continue;
