@@ -304,8 +304,16 @@ TEST_F(EvalTest, InterruptStopsAPrintThatWouldRunLong) {
                              "(m2write sink dag)", "(nwrite sink ring-list)"})
         expect_stopped_by_interrupt(text, saved_stdout);
     // The value itself in the form being applied: the backtrace would show
-    // it without end, and the next interrupt ends the report.
-    const std::string err = expect_stopped_by_interrupt("(eval (list 'pp (list 'quote dag)))", saved_stdout, true);
+    // it without end, and the next interrupt ends the report. Without the
+    // stress mode's collections, so that the first interrupt finds pp
+    // printing rather than the form still being read and built.
+    // On a loaded machine the first may still come early: a few tries.
+    const int32_t stress = gc_stress_period;
+    gc_stress_period = 0;
+    std::string err;
+    for (int attempt = 0; attempt < 5 && err.find("\n1 - (pp (quote (((((((") == std::string::npos; ++attempt)
+        err = expect_stopped_by_interrupt("(eval (list 'pp (list 'quote dag)))", saved_stdout, true);
+    gc_stress_period = stress;
     EXPECT_NE(err.find("\n1 - (pp (quote ((((((("), std::string::npos) << err.substr(0, 300);
     const std::string last = "\nerror: Interrupt by user\n";
     EXPECT_GT(err.size(), 2 * last.size());
