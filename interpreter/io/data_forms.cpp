@@ -169,11 +169,6 @@ void write_evaluable_node(Node* node, TextSink& sink, bool buffer) {
     sink.write(")\n");
 }
 
-void new_line(int indent, TextSink& sink) {
-    sink.write("\n");
-    for (int i = 0; i < indent; ++i) sink.write(" ");
-}
-
 void write_file_notation_node(Node* node, int indent, bool line_start, TextSink& sink);
 
 // Elements of a set or sequence, a comma between them.
@@ -198,7 +193,7 @@ void write_file_pairs(Node* chain, int indent, int left_step, int right_step, Te
 }
 
 void write_file_tagged(Node* node, int indent, TextSink& sink) {
-    new_line(indent, sink);
+    new_notation_line(indent, sink);
     const TypeRecord* type = type_by_number(node->kind);
     if (type == nullptr || type->name == nullptr) raise_error("bad node type");
     write_formatted(sink, "%s( ", type->name);
@@ -231,10 +226,10 @@ void write_file_notation_node(Node* node, int indent, bool line_start, TextSink&
     }
     if (kind != LIST && kind != SET && kind != REL && kind != FF && kind != SYM && kind != INT &&
         kind != STR) {
-        if (unwritable_message(kind) == nullptr) new_line(indent, sink);
+        if (unwritable_message(kind) == nullptr) new_notation_line(indent, sink);
         refuse(kind);
     }
-    if (line_start) new_line(indent, sink);
+    if (line_start) new_notation_line(indent, sink);
     switch (kind) {
     case LIST:
     case SET:

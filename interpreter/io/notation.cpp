@@ -40,16 +40,23 @@ void StreamSink::verify() {
     if (std::ferror(stream_)) raise_error("write error");
 }
 
-namespace {
+// A line indented this far shows nothing a reader could follow, and every
+// level deeper would write a longer one (a tuple holding itself would fill
+// gigabytes before the stack ran out): such a value ends the writer with
+// the stack guard's error, only sooner.
+constexpr int kDeepestIndent = 4096;
 
-void new_line(int indent, TextSink& sink) {
+void new_notation_line(int indent, TextSink& sink) {
+    if (indent > kDeepestIndent) raise_error("evaluation too deep");
     sink.write("\n", 1);
     for (int i = 0; i < indent; ++i) sink.write(" ", 1);
 }
 
+namespace {
+
 // A value asked to start a line gets its own line at the indentation.
 void new_line_if(bool line_start, int indent, TextSink& sink) {
-    if (line_start) new_line(indent, sink);
+    if (line_start) new_notation_line(indent, sink);
 }
 
 // One element after another, a blank between them (sets and sequences).
@@ -85,13 +92,13 @@ void write_pairs(Node* chain, int indent, const char* arrow, int left_step, int 
 void write_function(Node* fun, int indent, TextSink& sink) {
     sink.write("lambda");
     write_display(fun->first.node, sink.display_quoting(), sink);
-    new_line(indent + 2, sink);
+    new_notation_line(indent + 2, sink);
     Node* body_cell = fun->second.node;
     write_display(body_cell == nullptr ? nullptr : car(body_cell), sink.display_quoting(), sink);
 }
 
 void write_tagged(Node* node, int indent, TextSink& sink) {
-    new_line(indent, sink);
+    new_notation_line(indent, sink);
     const TypeRecord* type = type_by_number(node->kind);
     if (type == nullptr || type->name == nullptr) raise_error("bad node type");
     sink.write(type->name);
@@ -180,7 +187,7 @@ void write_notation(Node* node, int indent, bool line_start, TextSink& sink) {
             write_tagged(node, indent, sink);
             return;
         }
-        new_line(indent, sink);
+        new_notation_line(indent, sink);
         raise_error("bad node type");
     }
 }

@@ -70,6 +70,10 @@ private:
     FILE* stream_;
 };
 
+// A line break and the indentation of the next line, for the notation's
+// writers; "evaluation too deep" past the deepest indentation they write.
+void new_notation_line(int indent, TextSink& sink);
+
 // The notation of a value, onto a sink. With line_start the value begins on
 // a new line indented by indent blanks (a tagged value always does); the
 // lines its brackets break onto are indented from indent.

@@ -45,7 +45,7 @@ TEST_F(SizeTest, DeepFirstFieldNestingIsMarked) {
 
 // Values nested a million deep, far deeper than any stack: a list (two of
 // them, built apart), a set of sets, and a type whose membership recurses
-// with the value. Made once, with large segments, so that building them does
+// with the value; and tuples nested ten thousand deep. Made once, with large segments, so that building them does
 // not collect every few hundred cells.
 void define_deep_values() {
     static bool done = false;
@@ -62,6 +62,9 @@ void define_deep_values() {
              "(deftype Deep LIST Deep)",
              "(def words (cons (quote INT) nil))", "(repeat 1000000 (def words (cons (quote LIST) words)))",
              "(def endless lambda (n) (endless n))",
+             // Tuples, each of which the notation writes a line deeper: ten
+             // thousand of them would take it 150 MB of blanks.
+             "(deftype Box TUP (inner ANY))", "(def u (Box 1))", "(repeat 10000 (def u (Box u)))",
          }) {
         ASSERT_NE(libkxevalstr(text), KX_NONE) << text;
     }
@@ -83,6 +86,8 @@ std::vector<DeepCase> deep_cases() {
         {"plain data writer", "(writef (fopen \"/dev/null\" \"w\") x)"},
         {"evaluable writer", "(m2write (fopen \"/dev/null\" \"w\") s)"},
         {"notation file writer", "(nwrite (fopen \"/dev/null\" \"w\") x)"},
+        {"notation writer on tuples", "(pp u)"},
+        {"notation file writer on tuples", "(nwrite (fopen \"/dev/null\" \"w\") u)"},
         {"renaming", "(eval (cons (quote lambda) (cons (cons (quote q) nil) (cons x nil))))"},
         {"state file writer", "(SAVE \"/dev/null\")"},
         {"type membership", "(is Deep x)"},
