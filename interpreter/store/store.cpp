@@ -213,82 +213,72 @@ void ChainBuilder::append_slow(Node* element, int32_t head_kind) {
     tail_ = cell;
 }
 
-void ChainBuilder::append_elements(Node* chain, int32_t head_kind) {
-    // Runs of cells come off the free list with the list, the count and the
-    // tail in registers; nothing in a run can collect.
+namespace {
+
+// A LIST cell off the head of a free list known to hold it.
+inline Node* take_list_cell(Node*& free, Node* first, Node* second) {
+    Node* cell = free;
+    free = cell->second.node;
+    cell->kind = LIST;
+    cell->flags = 0;
+    cell->first.node = first;
+    cell->second.node = second;
+    return cell;
+}
+
+}  // namespace
+
+// Runs of elements, Cells new cells each, come off the free list with the
+// list and the tail in registers; nothing in a run can collect. take builds
+// an element's cells off the list and answers its chain cell; slow appends
+// one element the ordinary way (the first, or when the list runs short).
+template <int32_t Cells, class Take, class Slow>
+void ChainBuilder::append_in_runs(Node* chain, int32_t head_kind, Take take, Slow slow) {
     constexpr int32_t kRun = 1024;
     while (chain != nullptr) {
         poll_interrupt();
-        if (!can_allocate_without_collecting() || head_.get() == nullptr || store_counters.free_nodes < 1) {
-            append(chain->first.node, head_kind);
+        if (!can_allocate_without_collecting() || head_.get() == nullptr || store_counters.free_nodes < Cells) {
+            slow(chain->first.node, head_kind);
             chain = chain->second.node;
             continue;
         }
         // The free count says how many cells the list holds.
-        const int32_t run = store_counters.free_nodes < kRun ? store_counters.free_nodes : kRun;
+        const int32_t fits = store_counters.free_nodes / Cells;
+        const int32_t run = fits < kRun ? fits : kRun;
         Node* free = free_list;
         Node* tail = tail_;
         int32_t taken = 0;
         for (; chain != nullptr && taken < run; ++taken) {
-            Node* cell = free;
-            free = cell->second.node;
-            cell->kind = LIST;
-            cell->flags = 0;
-            cell->first.node = chain->first.node;
-            cell->second.node = nullptr;
-            tail->second.node = cell;
-            tail = cell;
-            chain = chain->second.node;
-        }
-        free_list = free;
-        store_counters.free_nodes -= taken;
-        tail_ = tail;
-    }
-}
-
-void ChainBuilder::append_pair_copies(Node* chain, int32_t head_kind) {
-    constexpr int32_t kRun = 1024;  // pairs, three cells each
-    while (chain != nullptr) {
-        poll_interrupt();
-        Node* pair = chain->first.node;
-        if (!can_allocate_without_collecting() || head_.get() == nullptr || store_counters.free_nodes < 3) {
-            // The chain, and so the pair's parts, stay reachable through the caller.
-            Protected right(cons(pair->second.node->first.node, nullptr));
-            append(cons(pair->first.node, right.get()), head_kind);
-            chain = chain->second.node;
-            continue;
-        }
-        const int32_t pairs = store_counters.free_nodes / 3;
-        const int32_t run = pairs < kRun ? pairs : kRun;
-        Node* free = free_list;
-        Node* tail = tail_;
-        int32_t taken = 0;
-        for (; chain != nullptr && taken < run; ++taken) {
-            pair = chain->first.node;
-            Node* right = free;
-            Node* left = right->second.node;
-            Node* link = left->second.node;
-            free = link->second.node;
-            right->kind = LIST;
-            right->flags = 0;
-            right->first.node = pair->second.node->first.node;
-            right->second.node = nullptr;
-            left->kind = LIST;
-            left->flags = 0;
-            left->first.node = pair->first.node;
-            left->second.node = right;
-            link->kind = LIST;
-            link->flags = 0;
-            link->first.node = left;
-            link->second.node = nullptr;
+            Node* link = take(chain->first.node, free);
             tail->second.node = link;
             tail = link;
             chain = chain->second.node;
         }
         free_list = free;
-        store_counters.free_nodes -= 3 * taken;
+        store_counters.free_nodes -= Cells * taken;
         tail_ = tail;
     }
+}
+
+void ChainBuilder::append_elements(Node* chain, int32_t head_kind) {
+    append_in_runs<1>(
+        chain, head_kind, [](Node* element, Node*& free) { return take_list_cell(free, element, nullptr); },
+        [this](Node* element, int32_t kind) { append(element, kind); });
+}
+
+void ChainBuilder::append_pair_copies(Node* chain, int32_t head_kind) {
+    append_in_runs<3>(
+        chain, head_kind,
+        [](Node* pair, Node*& free) {
+            Node* right = take_list_cell(free, pair->second.node->first.node, nullptr);
+            Node* left = take_list_cell(free, pair->first.node, right);
+            return take_list_cell(free, left, nullptr);
+        },
+        [this](Node* pair, int32_t kind) {
+            // The chain, and so the pair's parts, stay reachable through the caller.
+            Protected right(cons(pair->second.node->first.node, nullptr));
+            append(cons(pair->first.node, right.get()), kind);
+        });
 }
 
 RootStack<BindingEntry> binding_entries;

@@ -270,6 +270,8 @@ public:
     Node* tail() const { return tail_; }
 private:
     void append_slow(Node* element, int32_t head_kind);
+    template <int32_t Cells, class Take, class Slow>
+    void append_in_runs(Node* chain, int32_t head_kind, Take take, Slow slow);
     Protected head_;
     Node* tail_ = nullptr;
 };
